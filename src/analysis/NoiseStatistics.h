@@ -1,0 +1,17 @@
+// The statistics stage: the 21 noise statistics into "resultSD.csv", the
+// lag-1 and lag-2 ratios of both directions to the reporter.
+#pragma once
+
+#include <cstdint>
+
+#include "AnalysisTypes.h"
+
+namespace mottlex {
+
+// Measures the top-left width x height corner of `grid`. Calls only
+// reporter.ShowResult. Throws EInvalidOp (with the file closed and the lines
+// before it written) at the first window holding fewer than two values.
+TNoiseOutcome MeasureNoise(const TSampleGrid& grid, std::int32_t width, std::int32_t height,
+                           TRunReporter& reporter);
+
+}  // namespace mottlex

@@ -1,0 +1,28 @@
+// Every fixed text a run writes to the log or the Execute button, and which of
+// them each way out of a run reports.
+#pragma once
+
+#include <string>
+
+#include "AnalysisTypes.h"
+
+namespace mottlex {
+
+namespace RunText {
+inline const std::string kStartLine = "I am working...";
+inline const std::string kBusyCaption = "Working";
+inline const std::string kIdleCaption = "Execute";
+inline const std::string kNotAvailable = "NA";
+}  // namespace RunText
+
+// What the log gets for one way out of a run.
+struct TOutcomeReport {
+  bool emptyLineFirst;  // an empty line before the message
+  bool showsSize;       // the size fields are written before the message
+  std::string message;
+};
+
+TOutcomeReport ReportOf(TLoadOutcome outcome);
+TOutcomeReport ReportOf(TNoiseOutcome outcome);
+
+}  // namespace mottlex

@@ -1,0 +1,58 @@
+#include "StatisticFormulas.h"
+
+#include <cmath>
+
+#include "Exceptions.h"
+#include "FloatText.h"
+
+namespace mottlex {
+namespace {
+
+using Extended = long double;
+static_assert(sizeof(Extended) >= 10 && __LDBL_MANT_DIG__ == 64,
+              "the statistics need the 80-bit extended format (64-bit significand)");
+
+// C = S2 - S1^2 / n, the sum of squared deviations from the mean, rounded to
+// double. S1^2 < 2^60 is exact in extended.
+double SquaredDeviations(const TWindowSums& window) {
+  if (window.count < 2) {
+    // 0/0 in the formulas: S1^2/n for an empty window, C/(n-1) for one value.
+    throw EInvalidOp(
+        "Invalid floating point operation: the image must be at least 11 x 11 pixels, "
+        "so that every lag window holds two or more pixels");
+  }
+  const Extended s1 = static_cast<Extended>(window.sum);
+  const Extended meanTerm = s1 * s1 / static_cast<Extended>(window.count);
+  return static_cast<double>(static_cast<Extended>(window.sumOfSquares) - meanTerm);
+}
+
+Extended Degrees(const TWindowSums& window) { return static_cast<Extended>(window.count - 1); }
+
+double RootToDouble(double value) { return static_cast<double>(std::sqrt(static_cast<Extended>(value))); }
+
+}  // namespace
+
+double OverallDeviation(const TWindowSums& window) {
+  const double c = SquaredDeviations(window);
+  const double variance = static_cast<double>(static_cast<Extended>(c) / Degrees(window));
+  return RootToDouble(variance);
+}
+
+double LagDeviation(const TWindowSums& window) {
+  const double c = SquaredDeviations(window);
+  const double halfVariance = static_cast<double>(static_cast<Extended>(c) / Degrees(window) * 0.5L);
+  return RootToDouble(halfVariance);
+}
+
+double LagRatio(double lagDeviation, double overallDeviation) {
+  return static_cast<double>(static_cast<Extended>(lagDeviation) / overallDeviation);
+}
+
+std::string RatioDisplayText(double ratio) {
+  const double scaled = static_cast<double>(static_cast<Extended>(ratio) * 10000.0L + 0.5L);
+  const double tenThousandths = std::floor(scaled);
+  const double rounded = static_cast<double>(static_cast<Extended>(tenThousandths) * 0.0001L);
+  return FloatToStr(rounded);
+}
+
+}  // namespace mottlex

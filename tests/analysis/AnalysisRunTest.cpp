@@ -1,0 +1,156 @@
+// Whole runs through files: every way out, with the reporter's conversation
+// in order and the state of "resultSD.csv".
+#include "AnalysisRun.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "Exceptions.h"
+#include "Fixtures.h"
+#include "RecordingReporter.h"
+#include "TestFiles.h"
+
+namespace mottlex {
+namespace {
+
+using ::testing::ElementsAreArray;
+using testing::ReadWholeFile;
+using testing::TRecordingReporter;
+using testing::TScratchDirectory;
+using Calls = std::vector<std::string>;
+
+const std::string kEarlierResult = "earlier result\r\n";
+
+Calls Framed(const Calls& middle) {
+  Calls calls = {"log I am working...", "caption Working"};
+  calls.insert(calls.end(), middle.begin(), middle.end());
+  calls.push_back("caption Execute");
+  return calls;
+}
+
+std::vector<std::uint8_t> Truncated(const TBitmapSpec& spec, std::size_t keep) {
+  std::vector<std::uint8_t> bytes = EncodeBitmap(spec);
+  bytes.resize(keep);
+  return bytes;
+}
+
+TBitmapSpec With(TBitmapSpec spec, const std::function<void(TBitmapSpec&)>& change) {
+  change(spec);
+  return spec;
+}
+
+struct TWayOut {
+  const char* name;
+  std::function<std::string(const TScratchDirectory&)> prepare;  // returns the path
+  Calls middle;
+  TRunEnd end;
+  bool keepsEarlierResult;
+};
+
+std::string Bitmap(const TScratchDirectory& folder, const TBitmapSpec& spec) {
+  return folder.WriteBitmap("in.bmp", spec);
+}
+
+TEST(AnalysisRun, EveryWayOutReportsInOrder) {
+  const std::string notBitmap = "Error：bmp file ではありません。";
+  const std::string truncated = "I can not read the whole input file.";
+  const TWayOut cases[] = {
+      {"empty path", [](auto&) { return std::string(); },
+       {"log ", "log I can not open an input file."}, TRunEnd::Failed, true},
+      {"missing file", [](auto&) { return std::string("nowhere/none.bmp"); },
+       {"log ", "log I can not open an input file."}, TRunEnd::Failed, true},
+      {"text file", [](auto& f) { return f.WriteFile("in.bmp", {'a', 'b', 'c'}); },
+       {"log " + notBitmap}, TRunEnd::Failed, true},
+      {"cut in the headers", [](auto& f) { return f.WriteFile("in.bmp", Truncated(NoisyBitmap(20, 20), 30)); },
+       {"log ", "log " + truncated}, TRunEnd::Failed, true},
+      {"cut in the pixel rows", [](auto& f) { return f.WriteFile("in.bmp", Truncated(NoisyBitmap(100, 20), 2000)); },
+       {"size 100 20", "log ", "log " + truncated}, TRunEnd::Failed, true},
+      {"width 2001", [](auto& f) { return Bitmap(f, NoisyBitmap(2001, 10)); },
+       {"log 横のサイズが大きすぎます。2000 ピクセル以下のみサポートしています。"}, TRunEnd::Failed, true},
+      {"height 2001", [](auto& f) { return Bitmap(f, NoisyBitmap(640, 2001)); },
+       {"size 640 2001", "log 縦のサイズが大きすぎます。2000 ピクセル以下のみサポートしています。"}, TRunEnd::Failed,
+       true},
+      {"24 bits", [](auto& f) { return Bitmap(f, With(NoisyBitmap(640, 480), [](auto& s) { s.bitsPerPixel = 24; })); },
+       {"size 640 480", "log Error：256mode bmp file ではありません。"}, TRunEnd::Failed, true},
+      {"compressed", [](auto& f) { return Bitmap(f, With(NoisyBitmap(64, 48), [](auto& s) { s.compression = 1; })); },
+       {"size 64 48", "log Error：圧縮された bmp file には対応していません。"}, TRunEnd::Failed, true},
+      {"result file cannot be opened",
+       [](auto& f) {
+         ::unlink("resultSD.csv");
+         ::mkdir("resultSD.csv", 0700);
+         return Bitmap(f, testing::VerticalStripes());
+       },
+       {"size 12 11", "log ", "log I can not open an output file."}, TRunEnd::Failed, false},
+      {"disk full",
+       [](auto& f) {
+         ::unlink("resultSD.csv");
+         ::symlink("/dev/full", "resultSD.csv");
+         return Bitmap(f, testing::VerticalStripes());
+       },
+       {"size 12 11", "log ", "log I can not write an output file."}, TRunEnd::Failed, false},
+      {"no noise", [](auto& f) { return Bitmap(f, testing::Uniform(30, 20, 77)); },
+       {"size 30 20", "log This image has no noise.", "result HorizontalLag1 NA", "result HorizontalLag2 NA",
+        "result VerticalLag1 NA", "result VerticalLag2 NA"},
+       TRunEnd::NoNoise, false},
+      {"success", [](auto& f) { return Bitmap(f, testing::VerticalStripes()); },
+       {"size 12 11", "result VerticalLag1 0", "result VerticalLag2 0", "result HorizontalLag1 1.4088",
+        "result HorizontalLag2 0", "log ", "log Success!!"},
+       TRunEnd::Measured, false},
+      {"top-down success", [](auto& f) { return Bitmap(f, With(testing::VerticalStripes(), [](auto& s) { s.topDown = true; })); },
+       {"size 12 11", "result VerticalLag1 0", "result VerticalLag2 0", "result HorizontalLag1 1.4088",
+        "result HorizontalLag2 0", "log ", "log Success!!"},
+       TRunEnd::Measured, false},
+  };
+  for (const TWayOut& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScratchDirectory folder;
+    folder.WriteFile("resultSD.csv", {kEarlierResult.begin(), kEarlierResult.end()});
+    const std::string path = c.prepare(folder);
+    TRecordingReporter reporter;
+    EXPECT_EQ(RunAnalysis(path, reporter), c.end);
+    EXPECT_THAT(reporter.calls, ElementsAreArray(Framed(c.middle)));
+    if (c.keepsEarlierResult) {
+      EXPECT_EQ(ReadWholeFile("resultSD.csv"), kEarlierResult);
+    }
+  }
+}
+
+TEST(AnalysisRun, TooSmallImageEndsWithTheErrorAndTheIdleCaption) {
+  TScratchDirectory folder;
+  const std::string path = folder.WriteBitmap("narrow.bmp", NoisyBitmap(5, 100));
+  TRecordingReporter reporter;
+  EXPECT_THROW(RunAnalysis(path, reporter), EInvalidOp);
+  ASSERT_EQ(reporter.calls.size(), 8u);
+  EXPECT_EQ(reporter.calls[2], "size 5 100");
+  EXPECT_THAT(reporter.calls[3], ::testing::StartsWith("result VerticalLag1 "));
+  EXPECT_THAT(reporter.calls[6], ::testing::StartsWith("result HorizontalLag2 "));
+  EXPECT_EQ(reporter.calls[7], "caption Execute");
+  EXPECT_EQ(testing::ResultLines().size(), 17u);
+}
+
+TEST(AnalysisRun, SmallImageAfterLargeGivesWhatAFreshProgramGives) {
+  TScratchDirectory folder;
+  const std::string large = folder.WriteBitmap("large.bmp", NoisyBitmap(2000, 2000, 21));
+  const std::string small = folder.WriteBitmap("small.bmp", NoisyBitmap(40, 30, 22));
+
+  auto freshImage = std::make_unique<TGrayImage>();
+  auto freshGrid = std::make_unique<TSampleGrid>();
+  TRecordingReporter fresh;
+  ASSERT_EQ(RunAnalysis(small, fresh, *freshImage, *freshGrid), TRunEnd::Measured);
+  const std::string freshFile = ReadWholeFile("resultSD.csv");
+
+  TRecordingReporter first, second;
+  ASSERT_EQ(RunAnalysis(large, first), TRunEnd::Measured);
+  ASSERT_EQ(RunAnalysis(small, second), TRunEnd::Measured);
+  EXPECT_EQ(second.calls, fresh.calls);
+  EXPECT_EQ(ReadWholeFile("resultSD.csv"), freshFile);
+}
+
+}  // namespace
+}  // namespace mottlex

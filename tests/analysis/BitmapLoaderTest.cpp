@@ -1,0 +1,178 @@
+// Loading real files into an image store, and converting the store.
+#include "BitmapLoader.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "TestFiles.h"
+
+namespace mottlex {
+namespace {
+
+using testing::TScratchDirectory;
+
+constexpr std::uint8_t kEarlierSample = 0x11;
+
+class BitmapLoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(image->samples, kEarlierSample, sizeof image->samples);
+    image->width = 77;
+    image->height = 66;
+  }
+
+  // True when the width x height corner of the store holds the spec's
+  // samples and the rest of the store is as SetUp left it.
+  ::testing::AssertionResult HoldsExactly(const TBitmapSpec& spec) const {
+    for (int r = 0; r < kStoreSide; ++r) {
+      for (int c = 0; c < kStoreSide; ++c) {
+        const bool inside = r < spec.height && c < spec.width;
+        const std::uint8_t expected = inside ? spec.pixels[static_cast<std::size_t>(r) * spec.width + c] : kEarlierSample;
+        if (image->samples[r][c] != expected) {
+          return ::testing::AssertionFailure() << "sample (" << r << ", " << c << ") is " << int{image->samples[r][c]}
+                                               << ", expected " << int{expected};
+        }
+      }
+    }
+    if (image->width != spec.width || image->height != spec.height) {
+      return ::testing::AssertionFailure() << "size " << image->width << " x " << image->height;
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  bool Untouched() const {
+    auto fresh = std::make_unique<TGrayImage>();
+    std::memset(fresh->samples, kEarlierSample, sizeof fresh->samples);
+    return std::memcmp(fresh->samples, image->samples, sizeof image->samples) == 0 && image->width == 77 &&
+           image->height == 66;
+  }
+
+  TScratchDirectory folder;
+  std::unique_ptr<TGrayImage> image = std::make_unique<TGrayImage>();
+};
+
+TEST_F(BitmapLoaderTest, AlignmentBytesNeverReachTheSamples) {
+  for (const std::int32_t width : {5, 6, 7, 8}) {
+    SCOPED_TRACE(::testing::Message() << "width " << width);
+    SetUp();
+    const TBitmapSpec spec = NoisyBitmap(width, 3, width);  // alignment bytes are 0xEE
+    const TLoadResult result = LoadGrayBitmap(folder.WriteBitmap("a.bmp", spec), *image);
+    EXPECT_EQ(result.outcome, TLoadOutcome::Loaded);
+    EXPECT_EQ(result.width, width);
+    EXPECT_EQ(result.height, 3);
+    EXPECT_TRUE(HoldsExactly(spec));
+  }
+}
+
+TEST_F(BitmapLoaderTest, EveryHeaderFormStoresTheBottomLineFirst) {
+  const TBitmapSpec base = NoisyBitmap(13, 9, 7);
+  struct {
+    const char* name;
+    bool topDown;
+    std::uint32_t headerSize;
+    std::uint32_t paletteEntries;
+  } forms[] = {{"bottom-up", false, 40, 256}, {"top-down", true, 40, 256}, {"core header", false, 12, 256},
+               {"108-byte header", false, 108, 256}, {"124-byte top-down", true, 124, 256},
+               {"16-entry palette", false, 40, 16}, {"no palette", false, 40, 0}};
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.name);
+    SetUp();
+    TBitmapSpec spec = base;
+    spec.topDown = form.topDown;
+    spec.infoHeaderSize = form.headerSize;
+    spec.paletteEntries = form.paletteEntries;
+    EXPECT_EQ(LoadGrayBitmap(folder.WriteBitmap("a.bmp", spec), *image).outcome, TLoadOutcome::Loaded);
+    EXPECT_TRUE(HoldsExactly(base));
+  }
+}
+
+TEST_F(BitmapLoaderTest, LargestImageLoadsWhole) {
+  const TBitmapSpec spec = NoisyBitmap(2000, 2000, 3);
+  EXPECT_EQ(LoadGrayBitmap(folder.WriteBitmap("big.bmp", spec), *image).outcome, TLoadOutcome::Loaded);
+  EXPECT_TRUE(HoldsExactly(spec));
+}
+
+TEST_F(BitmapLoaderTest, LastRowMayLackItsAlignmentBytes) {
+  const TBitmapSpec spec = NoisyBitmap(5, 4);
+  std::vector<std::uint8_t> bytes = EncodeBitmap(spec);
+  bytes.resize(bytes.size() - 3);
+  EXPECT_EQ(LoadGrayBitmap(folder.WriteFile("a.bmp", bytes), *image).outcome, TLoadOutcome::Loaded);
+  EXPECT_TRUE(HoldsExactly(spec));
+}
+
+TEST_F(BitmapLoaderTest, EveryFailureLeavesTheStoreUntouched) {
+  const std::vector<std::uint8_t> good = EncodeBitmap(NoisyBitmap(100, 20));
+  auto cut = [&](std::size_t size) { return std::vector<std::uint8_t>(good.begin(), good.begin() + size); };
+  TBitmapSpec wide = NoisyBitmap(2001, 2);
+  TBitmapSpec deep = NoisyBitmap(2, 2001);
+  TBitmapSpec rle = NoisyBitmap(10, 10);
+  rle.compression = 1;
+  TBitmapSpec rgb = NoisyBitmap(10, 10);
+  rgb.bitsPerPixel = 24;
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    TLoadOutcome outcome;
+    bool sizeRead;
+  } cases[] = {
+      {"text file", {'h', 'e', 'l', 'l', 'o'}, TLoadOutcome::NotBitmap, false},
+      {"cut in the headers", cut(40), TLoadOutcome::InputTruncated, false},
+      {"cut in the last row", cut(good.size() - 10), TLoadOutcome::InputTruncated, true},
+      {"cut in the first row", cut(1078 + 50), TLoadOutcome::InputTruncated, true},
+      {"too wide", EncodeBitmap(wide), TLoadOutcome::WidthTooLarge, false},
+      {"too high", EncodeBitmap(deep), TLoadOutcome::HeightTooLarge, true},
+      {"24 bits", EncodeBitmap(rgb), TLoadOutcome::NotEightBit, true},
+      {"compressed", EncodeBitmap(rle), TLoadOutcome::Compressed, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TLoadResult result = LoadGrayBitmap(folder.WriteFile("bad.bmp", c.bytes), *image);
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(result.sizeRead, c.sizeRead);
+    EXPECT_TRUE(Untouched());
+  }
+}
+
+TEST_F(BitmapLoaderTest, OnlyRegularFilesOpen) {
+  ASSERT_EQ(::mkfifo("pipe.bmp", 0600), 0);  // would block a plain open forever
+  ASSERT_EQ(::mkdir("folder.bmp", 0700), 0);
+  for (const std::string& path : std::vector<std::string>{"", "missing.bmp", "folder.bmp", "pipe.bmp", "/dev/zero", std::string(5000, 'a')}) {
+    SCOPED_TRACE(path.substr(0, 40));
+    EXPECT_EQ(LoadGrayBitmap(path, *image).outcome, TLoadOutcome::InputNotOpened);
+  }
+  EXPECT_TRUE(Untouched());
+}
+
+TEST_F(BitmapLoaderTest, SmallImageAfterLargeKeepsTheRestOfTheStore) {
+  const TBitmapSpec large = NoisyBitmap(100, 100, 1);
+  const TBitmapSpec small = NoisyBitmap(50, 50, 2);
+  ASSERT_EQ(LoadGrayBitmap(folder.WriteBitmap("large.bmp", large), *image).outcome, TLoadOutcome::Loaded);
+  ASSERT_EQ(LoadGrayBitmap(folder.WriteBitmap("small.bmp", small), *image).outcome, TLoadOutcome::Loaded);
+  EXPECT_EQ(image->width, 50);
+  EXPECT_EQ(image->samples[10][20], small.pixels[10 * 50 + 20]);
+  EXPECT_EQ(image->samples[10][70], large.pixels[10 * 100 + 70]);
+  EXPECT_EQ(image->samples[99][99], large.pixels[99 * 100 + 99]);
+  EXPECT_EQ(image->samples[100][100], kEarlierSample);
+}
+
+TEST(FillSampleGrid, ConvertsTheWholeStoreExactly) {
+  auto image = std::make_unique<TGrayImage>();
+  for (int r = 0; r < kStoreSide; ++r)
+    for (int c = 0; c < kStoreSide; ++c) image->samples[r][c] = static_cast<std::uint8_t>(r * 7 + c * 13);
+  auto grid = std::make_unique<TSampleGrid>();
+  for (auto& row : grid->cells)
+    for (double& cell : row) cell = -1;
+  FillSampleGrid(*image, *grid);
+  for (int r = 0; r < kStoreSide; ++r) {
+    for (int c = 0; c < kStoreSide; ++c) {
+      ASSERT_EQ(grid->cells[r][c], static_cast<double>(image->samples[r][c])) << r << ", " << c;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mottlex

@@ -1,0 +1,61 @@
+#include "TestFiles.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace mottlex::testing {
+
+TScratchDirectory::TScratchDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "mottlex-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+  previous_ = std::filesystem::current_path().string();
+  std::filesystem::current_path(path_);
+}
+
+TScratchDirectory::~TScratchDirectory() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TScratchDirectory::WriteBitmap(const std::string& name, const TBitmapSpec& spec) const {
+  return WriteFile(name, EncodeBitmap(spec));
+}
+
+std::string TScratchDirectory::WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+  if (!WriteBytes(path_ + "/" + name, bytes)) throw std::runtime_error("cannot write " + name);
+  return name;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return "<missing>";
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+std::vector<std::string> ResultLines() {
+  const std::string content = ReadWholeFile("resultSD.csv");
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < content.size()) {
+    const std::size_t end = content.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(content.substr(start) + "<no CR LF>");
+      break;
+    }
+    lines.push_back(content.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+}  // namespace mottlex::testing

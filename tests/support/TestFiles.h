@@ -1,0 +1,39 @@
+// Files and folders for tests: a scratch working directory per test, and
+// whole-file reads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "BitmapWriter.h"
+
+namespace mottlex::testing {
+
+// Creates a fresh folder under the system's temporary folder and makes it the
+// working directory until destroyed; "resultSD.csv" then lands there.
+class TScratchDirectory {
+ public:
+  TScratchDirectory();
+  ~TScratchDirectory();
+  TScratchDirectory(const TScratchDirectory&) = delete;
+  TScratchDirectory& operator=(const TScratchDirectory&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // Writes `spec` as a bitmap file named `name` in the folder; returns the name.
+  std::string WriteBitmap(const std::string& name, const TBitmapSpec& spec) const;
+  std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+// The whole content of a file, or "<missing>" when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
+// "resultSD.csv" split at its CR LF line ends (a last line without one is
+// returned with a "<no CR LF>" mark).
+std::vector<std::string> ResultLines();
+
+}  // namespace mottlex::testing

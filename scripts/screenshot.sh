@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Renders the main window after one Execute on the sample image to
+# docs/window.png, on Qt's offscreen platform (no display needed).
+# Usage: bash scripts/screenshot.sh [BUILD-FOLDER]
+set -euo pipefail
+build=${1:-build}
+root=$(cd "$(dirname "$0")/.." && pwd)
+tool="$build/tools/mottlex-window-picture"
+if [[ ! -x $tool ]]; then
+  echo "screenshot: $tool is missing; build with the window (MOTTLEX_WITH_GUI=ON) first" >&2
+  exit 1
+fi
+# The run writes resultSD.csv: work on a copy of the sample, not in it.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$build/sample/xxx.bmp" "$work/"
+mkdir -p "$root/docs"
+QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$tool" "$work" "$root/docs/window.png"
+echo "Wrote docs/window.png"

@@ -1,0 +1,106 @@
+#include "Application.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "ErrorBox.h"
+#include "ErrorReport.h"
+#include "FloatText.h"
+#include "Form.h"
+
+namespace mottlex {
+namespace {
+
+// Catches what escapes any event handler that Qt itself calls, so that the
+// loop goes on after the report.
+class TReportingQtApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (...) {
+      Application->HandleException();
+      return false;
+    }
+  }
+};
+
+// Qt keeps references to argc and argv for the life of the application.
+int qtArgumentCount = 1;
+char qtProgramName[] = "mottlex";
+char* qtArguments[] = {qtProgramName, nullptr};
+
+}  // namespace
+
+// Never destroyed by the C++ run-time: Qt's own statics may be gone by then.
+// Run() takes the forms and the window system down when the loop ends.
+TApplication* Application = new TApplication;
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication() {
+  // The forms' widgets go before the window system they live in.
+  DestroyComponents();
+  qt_.reset();
+}
+
+void TApplication::Initialize() {
+  if (QApplication::instance() == nullptr) {
+    qt_ = std::make_unique<TReportingQtApplication>(qtArgumentCount, qtArguments);
+  }
+  // One look on every desktop: the layout's pixel sizes were made for it.
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  UseLocaleDecimalSeparator();
+}
+
+void TApplication::Run() {
+  if (mainForm_ == nullptr) return;
+  mainForm_->Show();
+  QApplication::exec();
+  // The program ends with the loop: the forms go, then the window system.
+  DestroyComponents();
+  mainForm_ = nullptr;
+  qt_.reset();
+}
+
+std::string TApplication::Title() const {
+  std::error_code ignored;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ignored);
+  return TitleFromProgramFile(program.string());
+}
+
+void TApplication::ShowException(const Exception& error) {
+  const std::string text = ErrorReportText(error.Message());
+  if (QApplication::instance() == nullptr) {
+    // No window system to show a box on: the terminal is all there is.
+    std::cerr << Title() << ": " << text << '\n';
+    return;
+  }
+  ShowErrorBox(Title(), text);
+}
+
+void TApplication::HandleException() {
+  try {
+    throw;
+  } catch (const Exception& error) {
+    ShowException(error);
+  } catch (...) {
+    ShowException(Exception(""));
+  }
+}
+
+void DispatchEvent(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (...) {
+    Application->HandleException();
+  }
+}
+
+}  // namespace mottlex

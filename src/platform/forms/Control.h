@@ -1,0 +1,36 @@
+// A visible component: one child widget of its form's client area.
+#pragma once
+
+#include "Component.h"
+#include "FormDescription.h"
+
+class QWidget;
+
+namespace mottlex {
+
+class TControl : public TComponent {
+ public:
+  ~TControl() override;
+
+  int Left() const;
+  int Top() const;
+  int Width() const;
+  int Height() const;
+  // Position in the tab order, or -1 when the control is no tab stop.
+  int TabOrder() const { return tabOrder_; }
+
+  // The Qt widget that shows the control (for the layer and its tests).
+  QWidget* Widget() const { return widget_; }
+
+ protected:
+  // Takes over `widget`, a child of the form's client area, and gives it the
+  // name, bounds, font, colour and tab stop of the description.
+  TControl(TComponent* owner, QWidget* widget, const TControlDescription& description,
+           const TFontDescription& parentFont);
+
+ private:
+  QWidget* widget_;
+  int tabOrder_;
+};
+
+}  // namespace mottlex

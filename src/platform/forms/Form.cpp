@@ -1,0 +1,122 @@
+#include "Form.h"
+
+#include <QApplication>
+#include <QPalette>
+
+#include <algorithm>
+#include <vector>
+
+#include "Application.h"
+#include "Button.h"
+#include "Edit.h"
+#include "FormWindow.h"
+#include "Label.h"
+#include "Memo.h"
+#include "OpenDialog.h"
+#include "QtGraphics.h"
+
+namespace mottlex {
+namespace {
+
+Qt::WindowFlags FlagsOf(const TFormDescription& form) {
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (form.borderIcons & biSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (form.borderIcons & biMinimize) flags |= Qt::WindowMinimizeButtonHint;
+  if (form.borderIcons & biMaximize) flags |= Qt::WindowMaximizeButtonHint;
+  return flags;
+}
+
+// An auto-sized form's client area is the extent of its controls.
+QSize ClientSizeOf(const TFormDescription& form) {
+  if (!form.autoSize) return QSize(form.clientWidth, form.clientHeight);
+  QSize extent(0, 0);
+  for (const TControlDescription& control : form.components) {
+    if (control.kind == TControlKind::OpenDialog) continue;
+    extent = extent.expandedTo(QSize(control.left + control.width, control.top + control.height));
+  }
+  return extent;
+}
+
+}  // namespace
+
+TForm::TForm(TComponent* owner, const TFormDescription& description)
+    : TComponent(owner), description_(description), window_(new TFormWindow) {
+  SetName(description.name);
+  window_->setObjectName(QString::fromStdString(description.name));
+  window_->setWindowFlags(FlagsOf(description));
+  window_->setWindowTitle(QString::fromStdString(description.caption));
+  window_->setFont(ToQFont(description.font));
+  QPalette palette = window_->palette();
+  palette.setColor(QPalette::Window, ToQColor(description.color));
+  window_->setPalette(palette);
+  window_->setAutoFillBackground(true);
+  // The border may be dragged, but the client area keeps its size.
+  window_->setFixedSize(ClientSizeOf(description));
+  if (description.position == TPosition::poDesigned) window_->move(description.left, description.top);
+  CreateComponents();
+  SetTabOrder();
+  AcceptFileDrops();
+  window_->onClosed = [this] {
+    if (Application->MainForm() == this) QApplication::quit();
+  };
+}
+
+TForm::~TForm() {
+  // The controls' widgets are children of the window: they go first.
+  DestroyComponents();
+  delete window_;
+}
+
+void TForm::CreateComponents() {
+  QWidget* client = window_;
+  const TFontDescription& font = description_.font;
+  for (const TControlDescription& control : description_.components) {
+    switch (control.kind) {
+      case TControlKind::Label: new TLabel(this, client, control, font); break;
+      case TControlKind::Edit: new TEdit(this, client, control, font); break;
+      case TControlKind::Button: new TButton(this, client, control, font); break;
+      case TControlKind::Memo: new TMemo(this, client, control, font); break;
+      case TControlKind::OpenDialog: new TOpenDialog(this, control); break;
+    }
+  }
+}
+
+void TForm::SetTabOrder() {
+  std::vector<TControl*> stops;
+  for (int i = 0; i < ComponentCount(); ++i) {
+    auto* control = dynamic_cast<TControl*>(Components(i));
+    if (control != nullptr && control->TabOrder() >= 0) stops.push_back(control);
+  }
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
+  for (std::size_t i = 1; i < stops.size(); ++i) {
+    QWidget::setTabOrder(stops[i - 1]->Widget(), stops[i]->Widget());
+  }
+}
+
+void TForm::AcceptFileDrops() {
+  if (description_.dropFilesInto.empty()) return;
+  auto* target = Component<TEdit>(description_.dropFilesInto);
+  window_->setAcceptDrops(true);
+  for (QWidget* child : window_->findChildren<QWidget*>()) window_->CatchFileDropsOn(*child);
+  window_->onFileDropped = [target](const QString& path) { target->SetText(path.toStdString()); };
+}
+
+void TForm::BindEvent(const std::string& handler, const TNotifyEvent& event) {
+  for (const TControlDescription& control : description_.components) {
+    if (control.onClick == handler) Component<TButton>(control.name)->OnClick = event;
+  }
+}
+
+std::string TForm::Caption() const { return window_->windowTitle().toStdString(); }
+int TForm::Left() const { return window_->x(); }
+int TForm::Top() const { return window_->y(); }
+int TForm::ClientWidth() const { return window_->width(); }
+int TForm::ClientHeight() const { return window_->height(); }
+
+void TForm::Show() { window_->show(); }
+void TForm::Close() { window_->close(); }
+
+QWidget* TForm::Widget() const { return window_; }
+
+}  // namespace mottlex

@@ -1,0 +1,84 @@
+// A form and its components as plain data: what a form is built from.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Graphics.h"
+
+namespace mottlex {
+
+enum class TControlKind { Label, Edit, Button, Memo, OpenDialog };
+
+enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+enum class TBorderStyle { bsSizeable, bsSingle, bsDialog };
+
+enum class TPosition { poDesigned, poScreenCenter };
+
+// Options of an open-file dialog, combined with |.
+enum TOpenOption : std::uint32_t {
+  ofHideReadOnly = 1u << 0,   // no read-only check box
+  ofEnableSizing = 1u << 1,   // the dialog can be resized
+  ofFileMustExist = 1u << 2,  // only names of existing files are accepted
+  ofPathMustExist = 1u << 3,  // only names in existing folders are accepted
+  ofNoChangeDir = 1u << 4,    // keep the working directory when confirmed
+};
+using TOpenOptions = std::uint32_t;
+
+// Buttons of the title bar, combined with |.
+enum TBorderIcon : std::uint32_t {
+  biSystemMenu = 1u << 0,
+  biMinimize = 1u << 1,
+  biMaximize = 1u << 2,
+};
+using TBorderIcons = std::uint32_t;
+
+struct TControlDescription {
+  TControlKind kind = TControlKind::Label;
+  std::string name{};
+  // Pixels within the client area of the form.
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  // The caption of a label or button, the text of an edit, the lines of a
+  // memo separated by "\n".
+  std::string text{};
+  std::optional<TFontDescription> font{};  // none: the form's font
+  TColor color = TColor::clDefault;      // background
+  int tabOrder = -1;                     // -1: not a tab stop
+  std::string onClick{};                   // name of the form's click handler
+  // Memo only.
+  TScrollStyle scrollBars = TScrollStyle::ssNone;
+  bool wordWrap = true;
+  // Open dialog only.
+  std::string fileName{};
+  std::string initialDir{};
+  TOpenOptions options = 0;
+};
+
+struct TFormDescription {
+  std::string name{};
+  std::string caption{};
+  int left = 0;
+  int top = 0;
+  int clientWidth = 0;
+  int clientHeight = 0;
+  TPosition position = TPosition::poDesigned;
+  // The client area keeps the size of its controls' extent.
+  bool autoSize = false;
+  TBorderStyle borderStyle = TBorderStyle::bsSizeable;
+  TBorderIcons borderIcons = biSystemMenu | biMinimize | biMaximize;
+  TColor color = TColor::clBtnFace;
+  TFontDescription font{};
+  // Name of the edit that receives the full path of a file dropped onto the
+  // form; empty: the form takes no drops.
+  std::string dropFilesInto{};
+  // In the order the form creates them.
+  std::vector<TControlDescription> components{};
+};
+
+}  // namespace mottlex

@@ -1,0 +1,34 @@
+// The top-level Qt widget of a form (inside the layer only): its client area
+// is the form's client area; it reports closing and dropped files.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+namespace mottlex {
+
+class TFormWindow : public QWidget {
+ public:
+  TFormWindow();
+
+  // Called with the full path of a local file dropped anywhere on the form.
+  std::function<void(const QString& path)> onFileDropped;
+  std::function<void()> onClosed;
+
+  // Routes file drops on `child` (which may take text drops itself) to the
+  // form.
+  void CatchFileDropsOn(QWidget& child);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  bool HandleDragEvent(QEvent& event);
+};
+
+}  // namespace mottlex

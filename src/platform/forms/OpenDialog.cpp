@@ -1,0 +1,61 @@
+#include "OpenDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "ModalSeam.h"
+
+namespace mottlex {
+namespace {
+
+bool IsWildcard(const QString& name) { return name.contains('*') || name.contains('?'); }
+
+// The folder the dialog lists first, and the name its file-name box shows.
+void PlaceOn(QFileDialog& dialog, const QString& fileName, const QString& initialDir) {
+  const QFileInfo file(fileName);
+  const bool namesFolder = fileName.contains('/');
+  const QString folder = namesFolder ? file.path() : (initialDir.isEmpty() ? "." : initialDir);
+  dialog.setDirectory(QDir(folder).absolutePath());
+  const QString name = namesFolder ? file.fileName() : fileName;
+  if (IsWildcard(name)) dialog.setNameFilter(name);
+  dialog.selectFile(name);
+}
+
+void ApplyOptions(QFileDialog& dialog, TOpenOptions options) {
+  // Qt's own dialog on every desktop, so that it behaves the same everywhere.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode((options & ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  // Qt's dialog has no read-only check box to hide (ofHideReadOnly).
+  dialog.setSizeGripEnabled((options & ofEnableSizing) != 0);
+  if (!(options & ofEnableSizing)) dialog.setFixedSize(dialog.sizeHint());
+}
+
+}  // namespace
+
+TOpenDialog::TOpenDialog(TComponent* owner, const TControlDescription& description)
+    : TComponent(owner),
+      FileName(description.fileName),
+      InitialDir(description.initialDir),
+      Options(description.options) {
+  SetName(description.name);
+}
+
+bool TOpenDialog::Execute() {
+  QFileDialog dialog(QApplication::activeWindow());
+  ApplyOptions(dialog, Options);
+  PlaceOn(dialog, QString::fromStdString(FileName), QString::fromStdString(InitialDir));
+  if (RunModal(dialog) != QDialog::Accepted) return false;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return false;
+  const QFileInfo file(chosen.first());
+  FileName = QDir::toNativeSeparators(file.absoluteFilePath()).toStdString();
+  // Like the system dialog, a confirmed choice moves the working directory to
+  // the chosen file's folder unless the options say otherwise.
+  if (!(Options & ofNoChangeDir)) QDir::setCurrent(file.absolutePath());
+  return true;
+}
+
+}  // namespace mottlex

@@ -1,0 +1,170 @@
+// Select and the open-file dialog, answered through the dialog seam, and
+// files dropped onto the window.
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QUrl>
+
+#include <filesystem>
+#include <functional>
+
+#include "Fixtures.h"
+#include "TestFiles.h"
+#include "UiTest.h"
+
+using namespace mottlex;
+using namespace mottlex::testing;
+
+namespace {
+
+// How the dialog looked when it opened.
+struct TOpenedDialog {
+  QString folder;
+  QString fileNameBox;
+  QStringList nameFilters;
+  QFileDialog::FileMode mode = QFileDialog::AnyFile;
+  bool sizeGrip = false;
+};
+
+// Plays the user in the next dialogs: records how each opened, types `name`
+// into its file-name box, then confirms or cancels.
+class TDialogUser {
+ public:
+  TDialogUser(QString name, bool confirm) {
+    SetModalAnswer([this, name, confirm](QDialog& dialog) {
+      auto& files = dynamic_cast<QFileDialog&>(dialog);
+      auto* box = files.findChild<QLineEdit*>("fileNameEdit");
+      opened.push_back({files.directory().absolutePath(), box ? box->text() : QString(),
+                        files.nameFilters(), files.fileMode(), files.isSizeGripEnabled()});
+      files.selectFile(name);
+      confirm ? dialog.accept() : dialog.reject();
+    });
+  }
+  ~TDialogUser() { SetModalAnswer(nullptr); }
+
+  std::vector<TOpenedDialog> opened;
+};
+
+void PressSelect(TForm1& window) { QTest::mouseClick(window.Button1->Widget(), Qt::LeftButton); }
+
+QString Canonical(const std::string& path) {
+  return QString::fromStdString(std::filesystem::weakly_canonical(path).string());
+}
+
+// Drags `data` onto `target` and drops it there, as the window system would.
+void DropOnto(QWidget& target, QMimeData& data) {
+  const QPoint middle = target.rect().center();
+  QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&target, &enter);
+  QDropEvent drop(QPointF(middle), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&target, &drop);
+}
+
+}  // namespace
+
+class OpenDialogTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void selectOpensInTheWorkingFolderOnTheWildcard() {
+    TScratchDirectory folder;
+    TDialogUser user("", false);
+    auto window = OpenMainWindow();
+    PressSelect(*window);
+    QCOMPARE(user.opened.size(), std::size_t{1});
+    const TOpenedDialog& dialog = user.opened.front();
+    QCOMPARE(Canonical(dialog.folder.toStdString()), Canonical(folder.Path()));
+    QCOMPARE(dialog.fileNameBox, QString("*.bmp"));
+    QCOMPARE(dialog.nameFilters, QStringList{"*.bmp"});
+    QCOMPARE(dialog.mode, QFileDialog::AnyFile);
+    QVERIFY(dialog.sizeGrip);
+  }
+
+  // A confirmed choice goes into the path field as a full path, the next
+  // Select opens on it, and the working folder follows the choice.
+  void confirmedChoiceFillsThePathAndIsRemembered() {
+    TScratchDirectory folder;
+    std::filesystem::create_directory("scans");
+    folder.WriteBitmap("scans/pick.bmp", VerticalStripes());
+    const std::string chosen = folder.Path() + "/scans/pick.bmp";
+    auto window = OpenMainWindow();
+    {
+      TDialogUser user(QString::fromStdString(chosen), true);
+      PressSelect(*window);
+    }
+    QCOMPARE(Canonical(window->Edit1->Text()), Canonical(chosen));
+    QCOMPARE(window->OpenDialog1->FileName, window->Edit1->Text());
+    QCOMPARE(Canonical(std::filesystem::current_path().string()), Canonical(folder.Path() + "/scans"));
+
+    TDialogUser again("", false);
+    PressSelect(*window);
+    QCOMPARE(Canonical(again.opened.front().folder.toStdString()), Canonical(folder.Path() + "/scans"));
+    QCOMPARE(again.opened.front().fileNameBox, QString("pick.bmp"));
+
+    // Execute measures the chosen file and writes the result beside it.
+    QTest::mouseClick(window->Button2->Widget(), Qt::LeftButton);
+    QCOMPARE(window->Memo1->Lines().Strings(window->Memo1->Lines().Count() - 1), std::string("Success!!"));
+    QVERIFY(std::filesystem::is_regular_file(folder.Path() + "/scans/resultSD.csv"));
+  }
+
+  void typedNameOfAMissingFileIsAccepted() {
+    TScratchDirectory folder;
+    auto window = OpenMainWindow();
+    {
+      TDialogUser user("missing.bmp", true);
+      PressSelect(*window);
+    }
+    QCOMPARE(Canonical(window->Edit1->Text()), Canonical(folder.Path() + "/missing.bmp"));
+    QTest::mouseClick(window->Button2->Widget(), Qt::LeftButton);
+    QCOMPARE(LinesOf(*window->Memo1),
+             (std::vector<std::string>{"Memo1", "I am working...", "", "I can not open an input file."}));
+  }
+
+  void cancelChangesNothing() {
+    TScratchDirectory folder;
+    folder.WriteBitmap("pick.bmp", VerticalStripes());
+    auto window = OpenMainWindow();
+    window->Edit1->SetText("typed by hand");
+    TDialogUser user("pick.bmp", false);
+    PressSelect(*window);
+    QCOMPARE(user.opened.size(), std::size_t{1});
+    QCOMPARE(window->Edit1->Text(), std::string("typed by hand"));
+    QCOMPARE(window->OpenDialog1->FileName, std::string("*.bmp"));
+  }
+
+  // A file dropped anywhere on the window, the fields included, lands in the
+  // path field and nowhere else.
+  void droppedFileFillsThePathField_data() {
+    QTest::addColumn<QString>("target");
+    QTest::newRow("path field") << "Edit1";
+    QTest::newRow("result field") << "Edit2";
+    QTest::newRow("label") << "Label4";
+    QTest::newRow("log") << "Memo1";
+    QTest::newRow("window") << "Form1";
+  }
+  void droppedFileFillsThePathField() {
+    QFETCH(QString, target);
+    TScratchDirectory folder;
+    const std::string path = folder.WriteBitmap("dropped.bmp", VerticalStripes());
+    auto window = OpenMainWindow();
+    QWidget* widget = window->Widget();
+    if (auto* control = dynamic_cast<TControl*>(window->FindComponent(target.toStdString()))) {
+      widget = control->Widget();
+      if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) widget = memo->viewport();
+    }
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder.Path() + "/dropped.bmp"))});
+    DropOnto(*widget, data);
+    QCOMPARE(Canonical(window->Edit1->Text()), Canonical(path));
+    QCOMPARE(window->Edit2->Text(), std::string("NA"));
+    QCOMPARE(LinesOf(*window->Memo1), std::vector<std::string>{"Memo1"});
+    QCOMPARE(window->OpenDialog1->FileName, std::string("*.bmp"));
+  }
+};
+
+MOTTLEX_UI_TEST_MAIN(OpenDialogTest)
+#include "OpenDialogTest.moc"

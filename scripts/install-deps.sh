@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev
   fonts-ipafont-gothic fontconfig
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm
   locales
 )
 

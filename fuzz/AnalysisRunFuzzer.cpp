@@ -1,0 +1,121 @@
+// Fuzz target: the whole run on arbitrary bytes, through a file as a user
+// gives it. Every input must end in the way out the reference reading
+// predicts, with that way's log lines; a refused input leaves the pixel store
+// and an earlier "resultSD.csv" untouched; an accepted one stores exactly the
+// pixel bytes its header points at.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "AnalysisRun.h"
+#include "Exceptions.h"
+#include "FuzzScratch.h"
+#include "RunMessages.h"
+
+namespace fz = mottlex::fuzz;
+using fz::Require;
+
+namespace {
+
+constexpr char kResultName[] = "resultSD.csv";
+constexpr char kEarlierResult[] = "earlier result\r\n";
+
+// The grid is as large as the program's; the store is the marked one.
+mottlex::TSampleGrid grid;
+
+struct TRecordingReporter : mottlex::TRunReporter {
+  std::vector<std::string> log;
+  std::vector<std::string> captions;
+  int sizeCalls = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  int resultCalls = 0;
+
+  void AddLogLine(const std::string& text) override { log.push_back(text); }
+  void SetRunCaption(const std::string& text) override { captions.push_back(text); }
+  void ShowImageSize(std::int32_t w, std::int32_t h) override {
+    ++sizeCalls;
+    width = w;
+    height = h;
+  }
+  void ShowResult(mottlex::TResultSlot, const std::string&) override { ++resultCalls; }
+};
+
+std::string ReadResult() {
+  std::string text;
+  const int fd = ::open(kResultName, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "<missing>";
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return text;
+}
+
+void RequireRefused(const TRecordingReporter& reporter, const fz::TReferenceLayout& expected) {
+  const mottlex::TOutcomeReport report = mottlex::ReportOf(expected.outcome);
+  std::vector<std::string> log{"I am working..."};
+  if (report.emptyLineFirst) log.push_back("");
+  log.push_back(report.message);
+  Require(reporter.log == log, "a refused input logs its own message");
+  const bool showsSize = report.showsSize && expected.sizeKnown;
+  Require(reporter.sizeCalls == (showsSize ? 1 : 0), "the size is shown exactly when it was read");
+  if (showsSize) Require(reporter.width == expected.width && reporter.height == expected.height, "size shown");
+  Require(reporter.resultCalls == 0, "a refused input shows no result");
+  Require(fz::MarkedStoreIsUntouched(expected), "a refused input leaves the pixel store untouched");
+  Require(ReadResult() == kEarlierResult, "a refused input keeps the earlier result file");
+}
+
+void RequireMeasured(const TRecordingReporter& reporter, bool invalidOp, const fz::TReferenceLayout& expected) {
+  Require(reporter.sizeCalls == 1 && reporter.width == expected.width && reporter.height == expected.height,
+          "an accepted input shows its size");
+  const std::int64_t pixels = std::int64_t{expected.width} * expected.height;
+  const bool tooSmall = expected.width < 11 || expected.height < 11;
+  if (invalidOp) {
+    Require(tooSmall, "only images below 11 x 11 end with the invalid-operation error");
+    Require(reporter.log.size() == 1, "the invalid-operation error ends the log after the start line");
+    return;
+  }
+  Require(pixels >= 2, "an image of fewer than two pixels cannot be measured");
+  const std::string last = reporter.log.back();
+  Require(last == "Success!!" || last == "This image has no noise.", "an accepted input is measured");
+  Require(last != "Success!!" || !tooSmall, "an image below 11 x 11 with noise cannot succeed");
+  Require(reporter.resultCalls == 4, "four result fields are shown");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fz::EnterScratchFolder();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fz::WriteScratchFile(fz::kInputName, data, size);
+  fz::WriteScratchFile(kResultName, kEarlierResult, sizeof kEarlierResult - 1);
+  fz::RepaintMarkedStore();
+  const fz::TReferenceLayout expected = fz::ReferenceLayoutOf(data, size, size);
+
+  TRecordingReporter reporter;
+  bool invalidOp = false;
+  try {
+    mottlex::RunAnalysis(fz::kInputName, reporter, fz::MarkedStore(), grid);
+  } catch (const mottlex::EInvalidOp&) {
+    invalidOp = true;
+  }
+
+  Require(!reporter.log.empty() && reporter.log.front() == "I am working...", "every run starts its log");
+  Require(reporter.captions == std::vector<std::string>{"Working", "Execute"}, "every run ends idle");
+  if (expected.outcome != mottlex::TLoadOutcome::Loaded) {
+    Require(!invalidOp, "a refused input raises no error");
+    RequireRefused(reporter, expected);
+    return 0;
+  }
+  fz::RequireStoredFromFile(data, expected);
+  RequireMeasured(reporter, invalidOp, expected);
+  return 0;
+}

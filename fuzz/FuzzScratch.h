@@ -1,0 +1,35 @@
+// What the file-based fuzz targets share: a scratch folder for the input and
+// the result file, and a pixel store whose untouched parts can be recognised.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "AnalysisTypes.h"
+#include "ReferenceLayout.h"
+
+namespace mottlex::fuzz {
+
+inline constexpr char kInputName[] = "input.bmp";
+
+// Makes a private scratch folder (in memory when /dev/shm is there) the
+// current directory. Call once, from LLVMFuzzerInitialize.
+void EnterScratchFolder();
+
+void WriteScratchFile(const char* name, const void* bytes, std::size_t size);
+
+// The program-sized pixel store the targets load into, painted with a marker
+// value wherever the last accepted input wrote, with width and height -1.
+TGrayImage& MarkedStore();
+void RepaintMarkedStore();
+
+// Row 0 and the last row of the header's size (the first rows a bottom-up or
+// a top-down load writes) still hold the marker, and the size is still -1.
+bool MarkedStoreIsUntouched(const TReferenceLayout& expected);
+
+// The store holds exactly the pixel bytes of `file` that `expected` points
+// at, bottom line of the picture in row 0. Remembers the corner for the next
+// repaint.
+void RequireStoredFromFile(const std::uint8_t* file, const TReferenceLayout& expected);
+
+}  // namespace mottlex::fuzz

@@ -1,0 +1,104 @@
+// Writes the fuzzers' seed corpus: well-formed bitmaps of every header form
+// and size class, and their near misses. Usage: make-fuzz-seeds FOLDER
+// (bitmaps go to FOLDER/run, header-target inputs to FOLDER/header).
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "BitmapWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+struct TSeed {
+  std::string name;
+  mottlex::TBitmapSpec spec;
+};
+
+mottlex::TBitmapSpec Noisy(std::int32_t width, std::int32_t height, void (*change)(mottlex::TBitmapSpec&) = nullptr) {
+  mottlex::TBitmapSpec spec = mottlex::NoisyBitmap(width, height, static_cast<std::uint32_t>(width * 31 + height));
+  if (change != nullptr) change(spec);
+  return spec;
+}
+
+std::vector<TSeed> Seeds() {
+  return {
+      {"noisy-11x11", Noisy(11, 11)},
+      {"noisy-16x16", Noisy(16, 16)},
+      {"noisy-17x13", Noisy(17, 13)},
+      {"noisy-64x48", Noisy(64, 48)},
+      {"narrow-5x100", Noisy(5, 100)},
+      {"one-pixel", Noisy(1, 1)},
+      {"width-0", Noisy(0, 12)},
+      {"height-0", Noisy(12, 0)},
+      {"uniform-20x20", mottlex::GrayBitmap(20, 20, [](std::int32_t, std::int32_t) { return std::uint8_t{255}; })},
+      {"top-down-19x14", Noisy(19, 14, [](mottlex::TBitmapSpec& s) { s.topDown = true; })},
+      {"core-header", Noisy(13, 12, [](mottlex::TBitmapSpec& s) { s.infoHeaderSize = 12; })},
+      {"v4-header", Noisy(12, 12, [](mottlex::TBitmapSpec& s) { s.infoHeaderSize = 108; })},
+      {"v5-header", Noisy(14, 11, [](mottlex::TBitmapSpec& s) { s.infoHeaderSize = 124; })},
+      {"short-palette", Noisy(12, 12, [](mottlex::TBitmapSpec& s) { s.paletteEntries = 16; })},
+      {"no-palette", Noisy(12, 12, [](mottlex::TBitmapSpec& s) { s.paletteEntries = 0; })},
+      {"depth-24", Noisy(12, 12,
+                         [](mottlex::TBitmapSpec& s) {
+                           s.bitsPerPixel = 24;
+                           s.paletteEntries = 0;
+                         })},
+      {"depth-4", Noisy(12, 12,
+                        [](mottlex::TBitmapSpec& s) {
+                          s.bitsPerPixel = 4;
+                          s.paletteEntries = 16;
+                        })},
+      {"depth-1", Noisy(12, 12,
+                        [](mottlex::TBitmapSpec& s) {
+                          s.bitsPerPixel = 1;
+                          s.paletteEntries = 2;
+                        })},
+      {"rle8", Noisy(12, 12, [](mottlex::TBitmapSpec& s) { s.compression = 1; })},
+  };
+}
+
+// Header-target input: 4 bytes of length beyond the bytes given, then the
+// start of the file.
+Bytes HeaderInput(const Bytes& file) {
+  const std::size_t kept = std::min<std::size_t>(file.size(), 128);
+  const auto extra = static_cast<std::uint32_t>(file.size() - kept);
+  Bytes input{static_cast<std::uint8_t>(extra), static_cast<std::uint8_t>(extra >> 8),
+              static_cast<std::uint8_t>(extra >> 16), static_cast<std::uint8_t>(extra >> 24)};
+  input.insert(input.end(), file.begin(), file.begin() + static_cast<std::ptrdiff_t>(kept));
+  return input;
+}
+
+bool WriteSeed(const fs::path& folder, const std::string& name, const Bytes& file) {
+  return mottlex::WriteBytes((folder / "run" / (name + ".bmp")).string(), file) &&
+         mottlex::WriteBytes((folder / "header" / (name + ".bin")).string(), HeaderInput(file));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: make-fuzz-seeds FOLDER\n";
+    return 2;
+  }
+  const fs::path folder = argv[1];
+  fs::create_directories(folder / "run");
+  fs::create_directories(folder / "header");
+  bool ok = true;
+  for (const TSeed& seed : Seeds()) {
+    const Bytes file = mottlex::EncodeBitmap(seed.spec);
+    ok = ok && WriteSeed(folder, seed.name, file);
+    // The same file cut in its headers and in its pixel rows.
+    ok = ok && WriteSeed(folder, seed.name + "-cut-header",
+                         Bytes(file.begin(), file.begin() + std::min<std::size_t>(file.size(), 40)));
+    ok = ok && WriteSeed(folder, seed.name + "-cut-pixels", Bytes(file.begin(), file.end() - 5));
+  }
+  // A large image exercises the full store; its header seed claims the size.
+  ok = ok && WriteSeed(folder, "noisy-2000x3", mottlex::EncodeBitmap(Noisy(2000, 3)));
+  if (!ok) {
+    std::cerr << "make-fuzz-seeds: cannot write to " << folder << '\n';
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,72 @@
+#include "ReferenceLayout.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace mottlex::fuzz {
+namespace {
+
+std::uint64_t LittleEndian(const std::uint8_t* bytes, int count) {
+  std::uint64_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = value * 256 + bytes[i];
+  return value;
+}
+
+std::int64_t Signed32(const std::uint8_t* bytes) {
+  const std::uint64_t value = LittleEndian(bytes, 4);
+  return value >= 0x80000000u ? static_cast<std::int64_t>(value) - 0x100000000LL : static_cast<std::int64_t>(value);
+}
+
+TReferenceLayout Ending(TReferenceLayout layout, TLoadOutcome outcome) {
+  layout.outcome = outcome;
+  return layout;
+}
+
+}  // namespace
+
+TReferenceLayout ReferenceLayoutOf(const std::uint8_t* bytes, std::size_t available, std::uint64_t fileSize) {
+  TReferenceLayout layout;
+  if (available < 2 || bytes[0] != 'B' || bytes[1] != 'M') return Ending(layout, TLoadOutcome::NotBitmap);
+  if (available < 18) return Ending(layout, TLoadOutcome::InputTruncated);
+
+  const std::uint64_t infoSize = LittleEndian(bytes + 14, 4);
+  const bool core = infoSize == 12;
+  const std::size_t headerBytes = core ? 26 : infoSize >= 40 ? 54 : 18;
+  if (available < headerBytes) return Ending(layout, TLoadOutcome::InputTruncated);
+  if (!core && infoSize < 40) return Ending(layout, TLoadOutcome::NotBitmap);
+  layout.pixelOffset = LittleEndian(bytes + 10, 4);
+  if (layout.pixelOffset < 14 + infoSize) return Ending(layout, TLoadOutcome::NotBitmap);
+
+  const std::int64_t width = core ? static_cast<std::int64_t>(LittleEndian(bytes + 18, 2)) : Signed32(bytes + 18);
+  if (width < 0) return Ending(layout, TLoadOutcome::NotBitmap);
+  layout.width = static_cast<std::int32_t>(width);
+  if (width > 2000) return Ending(layout, TLoadOutcome::WidthTooLarge);
+
+  const std::int64_t height = core ? static_cast<std::int64_t>(LittleEndian(bytes + 20, 2)) : Signed32(bytes + 22);
+  const std::int64_t rows = height < 0 ? -height : height;
+  if (rows > 0x7FFFFFFF) return Ending(layout, TLoadOutcome::NotBitmap);
+  layout.height = static_cast<std::int32_t>(rows);
+  layout.topDown = height < 0;
+  layout.sizeKnown = true;
+  if (rows > 2000) return Ending(layout, TLoadOutcome::HeightTooLarge);
+
+  const std::uint64_t bits = LittleEndian(bytes + (core ? 24 : 28), 2);
+  if (bits != 8) return Ending(layout, TLoadOutcome::NotEightBit);
+  if (!core && LittleEndian(bytes + 30, 4) != 0) return Ending(layout, TLoadOutcome::Compressed);
+
+  layout.rowStride = (static_cast<std::uint64_t>(width) + 3) / 4 * 4;
+  const std::uint64_t lastPixelEnd =
+      width == 0 || rows == 0 ? layout.pixelOffset
+                              : layout.pixelOffset + layout.rowStride * static_cast<std::uint64_t>(rows - 1) +
+                                    static_cast<std::uint64_t>(width);
+  if (fileSize < lastPixelEnd) return Ending(layout, TLoadOutcome::InputTruncated);
+  return Ending(layout, TLoadOutcome::Loaded);
+}
+
+void Require(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "mottlex fuzz: broken rule: %s\n", what);
+  std::abort();
+}
+
+}  // namespace mottlex::fuzz

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in build-fuzz/ and runs them one
+# after the other, sharing a time budget.
+#
+#   scripts/fuzz.sh                 about 10 minutes (MOTTLEX_FUZZ_SECONDS)
+#   scripts/fuzz.sh --seconds 60    the bounded run of `make test`
+#   scripts/fuzz.sh --check         exit 0 when clang's libFuzzer works here
+#
+# The corpus grows in build-fuzz/corpus/ from run to run (seeds are written
+# by the bitmap writer at build time). A crash leaves its input in
+# build-fuzz/artifacts/ and makes the script fail.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-fuzz"
+seconds=${MOTTLEX_FUZZ_SECONDS:-600}
+
+usage() {
+  sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+}
+
+libfuzzer_available() {
+  command -v clang++ >/dev/null 2>&1 || return 1
+  local probe
+  probe=$(mktemp -d)
+  printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' \
+    >"$probe/probe.cpp"
+  local status=0
+  clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1 || status=1
+  rm -rf "$probe"
+  return $status
+}
+
+while (($# > 0)); do
+  case $1 in
+    --seconds) seconds=${2:?--seconds needs a number}; shift 2 ;;
+    --check) libfuzzer_available; exit ;;
+    -h|--help) usage; exit 0 ;;
+    *) echo "fuzz.sh: unknown argument $1" >&2; usage >&2; exit 2 ;;
+  esac
+done
+if ! [[ $seconds =~ ^[0-9]+$ ]] || ((seconds < 6)); then
+  echo "fuzz.sh: --seconds wants a whole number of at least 6" >&2
+  exit 2
+fi
+if ! libfuzzer_available; then
+  echo "fuzz.sh: clang++ with libFuzzer is not available (install clang and libclang-rt-14-dev)" >&2
+  exit 1
+fi
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DMOTTLEX_WITH_FUZZ=ON -DMOTTLEX_WITH_GUI=OFF -DMOTTLEX_WITH_BENCH=OFF -DMOTTLEX_WITH_TESTS=OFF >/dev/null
+cmake --build "$build" -j 2 --target fuzz_bitmap_header fuzz_bitmap_loader fuzz_analysis_run fuzz_seeds
+
+seeds="$build/fuzz/seeds"
+# Share of the budget per target: the header check is cheap and saturates
+# quickly; the file targets read and measure real files.
+targets=(
+  "fuzz_bitmap_header  1 $seeds/header 256"
+  "fuzz_bitmap_loader  3 $seeds/run    20000"
+  "fuzz_analysis_run   2 $seeds/run    20000"
+)
+shares=6
+failed=0
+
+for entry in "${targets[@]}"; do
+  read -r target share seed_dir max_len <<<"$entry"
+  budget=$((seconds * share / shares))
+  corpus="$build/corpus/$target"
+  artifacts="$build/artifacts/$target"
+  log="$build/logs/$target.log"
+  mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
+
+  # Inputs an earlier fuzz run found are replayed first.
+  regressions=()
+  if [[ -d $root/fuzz/crashers ]]; then
+    mapfile -t regressions < <(find "$root/fuzz/crashers" -type f ! -name '*.md' | sort)
+  fi
+  if ((${#regressions[@]} > 0)) && [[ $target != fuzz_bitmap_header ]]; then
+    "$build/fuzz/$target" "${regressions[@]}" >"$log.regressions" 2>&1 || {
+      echo "fuzz.sh: $target fails on a recorded crasher; see $log.regressions" >&2
+      failed=1
+    }
+  fi
+
+  echo "fuzz.sh: $target for ${budget}s (log: $log)"
+  status=0
+  "$build/fuzz/$target" -max_total_time="$budget" -max_len="$max_len" -timeout=30 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "$seed_dir" >"$log" 2>&1 || status=$?
+  grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 | sed "s/^/  $target: /" || true
+  grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$log" | sed "s/^/  /" || true
+  if ((status != 0)); then
+    echo "fuzz.sh: $target found a failure (exit $status):" >&2
+    grep -E 'broken rule|ERROR: |SUMMARY: |Test unit written' "$log" | sed 's/^/  /' >&2 || true
+    failed=1
+  fi
+done
+
+exit $failed

@@ -1,0 +1,372 @@
+// Hostile inputs through mottlex-cli: each must end in its own message and
+// exit status, with an earlier "resultSD.csv" kept byte for byte whenever the
+// input is refused, and with the numbers of the intended pixels when the input
+// is accepted.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+
+#include "BitmapWriter.h"
+#include "CliProcess.h"
+#include "RunExpectations.h"
+#include "ScratchDirectory.h"
+
+namespace mottlex::robustness {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kStandardPixelOffset = 14 + 40 + 256 * 4;
+
+// ---- Input builders ------------------------------------------------------
+
+Bytes Encode(const TBitmapSpec& spec) { return EncodeBitmap(spec); }
+
+Bytes Noisy(std::int32_t width, std::int32_t height) { return Encode(NoisyBitmap(width, height)); }
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes Patched32(Bytes bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  return bytes;
+}
+
+Bytes Patched16(Bytes bytes, std::size_t at, std::uint16_t value) {
+  bytes[at] = static_cast<std::uint8_t>(value);
+  bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+  return bytes;
+}
+
+Bytes CutTo(Bytes bytes, std::size_t size) {
+  bytes.resize(size);
+  return bytes;
+}
+
+Bytes WithWidth(std::int32_t width) { return Patched32(Noisy(16, 16), 18, static_cast<std::uint32_t>(width)); }
+Bytes WithHeight(std::int32_t height) { return Patched32(Noisy(16, 16), 22, static_cast<std::uint32_t>(height)); }
+Bytes WithInfoSize(std::uint32_t size) { return Patched32(Noisy(16, 16), 14, size); }
+Bytes WithPixelOffset(std::uint32_t offset) { return Patched32(Noisy(16, 16), 10, offset); }
+
+TBitmapSpec NoisyWith(std::int32_t width, std::int32_t height, const std::function<void(TBitmapSpec&)>& change) {
+  TBitmapSpec spec = NoisyBitmap(width, height);
+  change(spec);
+  return spec;
+}
+
+Bytes Depth(std::uint16_t bits, std::uint32_t paletteEntries, std::uint32_t compression = 0) {
+  return Encode(NoisyWith(40, 30, [&](TBitmapSpec& spec) {
+    spec.bitsPerPixel = bits;
+    spec.paletteEntries = paletteEntries;
+    spec.compression = compression;
+  }));
+}
+
+Bytes Compressed(std::uint32_t compression) {
+  return Encode(NoisyWith(16, 16, [&](TBitmapSpec& spec) { spec.compression = compression; }));
+}
+
+Bytes PngSignature() {
+  Bytes bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  bytes.resize(1200, 0x42);
+  return bytes;
+}
+
+// ---- The table -----------------------------------------------------------
+
+// What should become of the earlier "resultSD.csv".
+enum class TResultState {
+  Kept,          // byte for byte as before the run
+  LinesWritten,  // replaced by `resultLines` lines (the run stopped early)
+  AsReference,   // replaced by exactly what the reference bitmap gives
+};
+
+struct TExpected {
+  std::vector<std::string> log;  // after the start line
+  std::string width = "pixels";
+  std::string height = "pixels";
+  int exitStatus = kExitFailed;
+  TResultState result = TResultState::Kept;
+  int resultLines = 0;
+  std::optional<TBitmapSpec> reference;  // for AsReference
+};
+
+TExpected Refused(const std::string& message) {
+  TExpected expected;
+  expected.log = MessageLines(message);
+  return expected;
+}
+
+TExpected RefusedShowingSize(const std::string& message, std::int32_t width, std::int32_t height) {
+  TExpected expected = Refused(message);
+  expected.width = std::to_string(width);
+  expected.height = std::to_string(height);
+  return expected;
+}
+
+// The image is read but too small to measure: EInvalidOp after `lines` lines.
+TExpected TooSmall(std::int32_t width, std::int32_t height, int lines) {
+  TExpected expected;
+  expected.width = std::to_string(width);
+  expected.height = std::to_string(height);
+  expected.exitStatus = kExitInvalidOp;
+  expected.result = TResultState::LinesWritten;
+  expected.resultLines = lines;
+  return expected;
+}
+
+// Measured, with the numbers of `reference` written as a plain bitmap.
+TExpected MeasuredAs(const TBitmapSpec& reference) {
+  TExpected expected;
+  expected.log = MessageLines(Message::kSuccess);
+  expected.width = std::to_string(reference.width);
+  expected.height = std::to_string(reference.height);
+  expected.exitStatus = kExitMeasured;
+  expected.result = TResultState::AsReference;
+  expected.reference = reference;
+  return expected;
+}
+
+// Builds the input inside the case's folder and returns the argument to pass.
+using TPrepare = std::function<std::string(const std::filesystem::path& folder)>;
+
+TPrepare FileOf(const Bytes& bytes, const std::string& name = "input.bmp") {
+  return [bytes, name](const std::filesystem::path& folder) {
+    WriteAllBytes(folder / name, bytes);
+    return (folder / name).string();
+  };
+}
+
+struct THostileCase {
+  std::string name;
+  TPrepare prepare;
+  TExpected expected;
+};
+
+std::vector<THostileCase> ContentCases() {
+  const TBitmapSpec square = NoisyBitmap(16, 16);
+  const TBitmapSpec odd = NoisyBitmap(17, 16);
+  const Bytes oddBytes = Encode(odd);
+  const std::size_t oddRow = 20;  // 17 pixels and 3 alignment bytes
+  const std::int32_t minInt = std::numeric_limits<std::int32_t>::min();
+  const std::int32_t maxInt = std::numeric_limits<std::int32_t>::max();
+  return {
+      {"EmptyFile", FileOf({}), Refused(Message::kNotBitmap)},
+      {"OneByte", FileOf(Text("B")), Refused(Message::kNotBitmap)},
+      {"SignatureAlone", FileOf(Text("BM")), Refused(Message::kTruncated)},
+      {"PngRenamed", FileOf(PngSignature()), Refused(Message::kNotBitmap)},
+      {"TextFile", FileOf(Text("width,height\r\n640,480\r\n")), Refused(Message::kNotBitmap)},
+      // Pixel data cut short.
+      {"CutInFirstRow", FileOf(CutTo(oddBytes, kStandardPixelOffset + 9)),
+       RefusedShowingSize(Message::kTruncated, 17, 16)},
+      {"CutInMiddleRow", FileOf(CutTo(oddBytes, kStandardPixelOffset + 8 * oddRow + 4)),
+       RefusedShowingSize(Message::kTruncated, 17, 16)},
+      {"CutInLastRow", FileOf(CutTo(oddBytes, kStandardPixelOffset + 15 * oddRow + 16)),
+       RefusedShowingSize(Message::kTruncated, 17, 16)},
+      {"LastRowAlignmentMissing", FileOf(CutTo(oddBytes, kStandardPixelOffset + 15 * oddRow + 17)), MeasuredAs(odd)},
+      // Bit depths other than 8.
+      {"TwentyFourBit", FileOf(Depth(24, 0)), RefusedShowingSize(Message::kNotEightBit, 40, 30)},
+      {"FourBit", FileOf(Depth(4, 16)), RefusedShowingSize(Message::kNotEightBit, 40, 30)},
+      {"OneBit", FileOf(Depth(1, 2)), RefusedShowingSize(Message::kNotEightBit, 40, 30)},
+      {"DepthHighByteSet", FileOf(Patched16(Noisy(16, 16), 28, 0x0108)),
+       RefusedShowingSize(Message::kNotEightBit, 16, 16)},
+      {"FourBitRle", FileOf(Depth(4, 16, 2)), RefusedShowingSize(Message::kNotEightBit, 40, 30)},
+      // Compression.
+      {"EightBitRle", FileOf(Compressed(1)), RefusedShowingSize(Message::kCompressed, 16, 16)},
+      {"EightBitBitfields", FileOf(Compressed(3)), RefusedShowingSize(Message::kCompressed, 16, 16)},
+      {"CompressionAllOnes", FileOf(Compressed(0xFFFFFFFF)), RefusedShowingSize(Message::kCompressed, 16, 16)},
+      // Information header sizes.
+      {"CoreHeader12", FileOf(Encode(NoisyWith(16, 16, [](TBitmapSpec& s) { s.infoHeaderSize = 12; }))),
+       MeasuredAs(square)},
+      {"InfoHeader108", FileOf(Encode(NoisyWith(16, 16, [](TBitmapSpec& s) { s.infoHeaderSize = 108; }))),
+       MeasuredAs(square)},
+      {"InfoHeader124", FileOf(Encode(NoisyWith(16, 16, [](TBitmapSpec& s) { s.infoHeaderSize = 124; }))),
+       MeasuredAs(square)},
+      {"InfoHeader0", FileOf(WithInfoSize(0)), Refused(Message::kNotBitmap)},
+      {"InfoHeader11", FileOf(WithInfoSize(11)), Refused(Message::kNotBitmap)},
+      {"InfoHeader39", FileOf(WithInfoSize(39)), Refused(Message::kNotBitmap)},
+      {"InfoHeaderPastPixels", FileOf(WithInfoSize(4096)), Refused(Message::kNotBitmap)},
+      {"InfoHeaderMaxInt", FileOf(WithInfoSize(0x7FFFFFFF)), Refused(Message::kNotBitmap)},
+      {"InfoHeaderAllOnes", FileOf(WithInfoSize(0xFFFFFFFF)), Refused(Message::kNotBitmap)},
+      // Where the pixel rows start.
+      {"ShortPalette", FileOf(Encode(NoisyWith(16, 16, [](TBitmapSpec& s) { s.paletteEntries = 16; }))),
+       MeasuredAs(square)},
+      {"PixelOffset0", FileOf(WithPixelOffset(0)), Refused(Message::kNotBitmap)},
+      {"PixelOffsetInFileHeader", FileOf(WithPixelOffset(10)), Refused(Message::kNotBitmap)},
+      {"PixelOffsetInInfoHeader", FileOf(WithPixelOffset(53)), Refused(Message::kNotBitmap)},
+      {"PixelOffsetPastEnd", FileOf(WithPixelOffset(kStandardPixelOffset + 16 * 16 + 1)),
+       RefusedShowingSize(Message::kTruncated, 16, 16)},
+      {"PixelOffsetBelow2To31", FileOf(WithPixelOffset(0x7FFFFFFF)), RefusedShowingSize(Message::kTruncated, 16, 16)},
+      {"PixelOffset2To31", FileOf(WithPixelOffset(0x80000000)), RefusedShowingSize(Message::kTruncated, 16, 16)},
+      {"PixelOffsetAllOnes", FileOf(WithPixelOffset(0xFFFFFFFF)), RefusedShowingSize(Message::kTruncated, 16, 16)},
+      // Widths and heights.
+      {"Width0", FileOf(Noisy(0, 16)), TooSmall(0, 16, 0)},
+      {"Height0", FileOf(Noisy(16, 0)), TooSmall(16, 0, 0)},
+      {"WidthMinus1", FileOf(WithWidth(-1)), Refused(Message::kNotBitmap)},
+      // A top-down bitmap of one row: line 1 and "Tate", then the empty
+      // vertical window of lag 1.
+      {"HeightMinus1", FileOf(Encode(NoisyWith(16, 1, [](TBitmapSpec& s) { s.topDown = true; }))), TooSmall(16, 1, 2)},
+      {"Width2000", FileOf(Noisy(2000, 12)), MeasuredAs(NoisyBitmap(2000, 12))},
+      {"Height2000", FileOf(Noisy(12, 2000)), MeasuredAs(NoisyBitmap(12, 2000))},
+      {"Width2001", FileOf(WithWidth(2001)), Refused(Message::kWidth)},
+      {"Height2001", FileOf(WithHeight(2001)), RefusedShowingSize(Message::kHeight, 16, 2001)},
+      {"Width65636", FileOf(WithWidth(65636)), Refused(Message::kWidth)},
+      {"Height65636", FileOf(WithHeight(65636)), RefusedShowingSize(Message::kHeight, 16, 65636)},
+      {"WidthMinInt", FileOf(WithWidth(minInt)), Refused(Message::kNotBitmap)},
+      {"HeightMinInt", FileOf(WithHeight(minInt)), Refused(Message::kNotBitmap)},
+      {"WidthMaxInt", FileOf(WithWidth(maxInt)), Refused(Message::kWidth)},
+      {"HeightMaxInt", FileOf(WithHeight(maxInt)), RefusedShowingSize(Message::kHeight, 16, maxInt)},
+      {"TopDown", FileOf(Encode(NoisyWith(16, 16, [](TBitmapSpec& s) { s.topDown = true; }))), MeasuredAs(square)},
+  };
+}
+
+// ---- Paths ---------------------------------------------------------------
+
+TPrepare Named(const std::string& name) { return FileOf(Noisy(16, 16), name); }
+
+// A relative path of about `length` bytes ("./" repeated) to a real bitmap in
+// the working folder.
+TPrepare LongRelativePath(std::size_t length) {
+  return [length](const std::filesystem::path& folder) {
+    WriteAllBytes(folder / "image.bmp", Noisy(16, 16));
+    std::string path;
+    while (path.size() + 2 + 9 <= length) path += "./";
+    return path + "image.bmp";
+  };
+}
+
+std::vector<THostileCase> PathCases() {
+  const TBitmapSpec square = NoisyBitmap(16, 16);
+  return {
+      {"Directory",
+       [](const std::filesystem::path& f) {
+         std::filesystem::create_directory(f / "dir.bmp");
+         return (f / "dir.bmp").string();
+       },
+       Refused(Message::kInputNotOpened)},
+      {"Fifo",
+       [](const std::filesystem::path& f) {
+         ::mkfifo((f / "pipe.bmp").c_str(), 0644);
+         return (f / "pipe.bmp").string();
+       },
+       Refused(Message::kInputNotOpened)},
+      {"DeviceZero", [](const std::filesystem::path&) { return std::string("/dev/zero"); },
+       Refused(Message::kInputNotOpened)},
+      {"DeviceNull", [](const std::filesystem::path&) { return std::string("/dev/null"); },
+       Refused(Message::kInputNotOpened)},
+      {"Missing", [](const std::filesystem::path& f) { return (f / "missing.bmp").string(); },
+       Refused(Message::kInputNotOpened)},
+      {"EmptyPath", [](const std::filesystem::path&) { return std::string(); }, Refused(Message::kInputNotOpened)},
+      // Linux opens no path longer than 4096 bytes, even to a real file.
+      {"Path5000Bytes", LongRelativePath(5000), Refused(Message::kInputNotOpened)},
+      {"Path5000BytesMissing",
+       [](const std::filesystem::path& f) { return (f / std::string(5000 - f.string().size() - 1, 'x')).string(); },
+       Refused(Message::kInputNotOpened)},
+      // Far beyond the 255 bytes of a fixed path buffer, within the system's limit.
+      {"Path4000Bytes", LongRelativePath(4000), MeasuredAs(square)},
+      {"PathWithSpaces", Named("my scan 01 .bmp"), MeasuredAs(square)},
+      {"PathWithQuotes", Named("it's \"quoted\".bmp"), MeasuredAs(square)},
+      {"PathJapanese", Named("ノイズ画像.bmp"), MeasuredAs(square)},
+      {"SymbolicLink",
+       [](const std::filesystem::path& f) {
+         WriteAllBytes(f / "real.bmp", Noisy(16, 16));
+         std::filesystem::create_symlink(f / "real.bmp", f / "link.bmp");
+         return (f / "link.bmp").string();
+       },
+       MeasuredAs(square)},
+  };
+}
+
+// ---- Running a case ------------------------------------------------------
+
+// The result file a plain 40-byte-header bitmap of `spec` gives.
+std::string ReferenceResult(const TBitmapSpec& spec) {
+  const TScratchDirectory folder;
+  WriteAllBytes(folder / "reference.bmp", EncodeBitmap(spec));
+  const TCliRun run = RunCli((folder / "reference.bmp").string(), folder.Path());
+  EXPECT_EQ(run.LogLines(), LogOf(MessageLines(Message::kSuccess))) << "the reference bitmap must measure";
+  return ReadResultFile(folder.Path());
+}
+
+void ExpectRun(const TPrepare& prepare, const TExpected& expected) {
+  const TScratchDirectory folder;
+  WriteAllText(folder / "resultSD.csv", kEarlierResult);
+  const std::string argument = prepare(folder.Path());
+
+  const TCliRun run = RunCli(argument, folder.Path());
+
+  EXPECT_EQ(run.exitStatus, expected.exitStatus) << run.standardError;
+  EXPECT_EQ(run.LogLines(), LogOf(expected.log));
+  EXPECT_EQ(run.Fields()["Image Size X"], expected.width);
+  EXPECT_EQ(run.Fields()["Image Size Y"], expected.height);
+  const std::string result = ReadResultFile(folder.Path());
+  switch (expected.result) {
+    case TResultState::Kept:
+      EXPECT_EQ(result, kEarlierResult) << "a refused input must leave the earlier result file alone";
+      EXPECT_EQ(run.Fields()["Stdev - Hori."], "NA");
+      break;
+    case TResultState::LinesWritten:
+      EXPECT_EQ(ResultLineCount(result), expected.resultLines) << result;
+      EXPECT_NE(run.standardError.find("11 x 11"), std::string::npos) << run.standardError;
+      break;
+    case TResultState::AsReference:
+      EXPECT_EQ(ResultLineCount(result), 23) << result;
+      EXPECT_EQ(result, ReferenceResult(*expected.reference)) << "numbers measured from the wrong bytes";
+      break;
+  }
+}
+
+class HostileInputTest : public testing::TestWithParam<THostileCase> {};
+
+TEST_P(HostileInputTest, EndsWithItsMessageAndKeepsEarlierResult) {
+  ExpectRun(GetParam().prepare, GetParam().expected);
+}
+
+std::string CaseName(const testing::TestParamInfo<THostileCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Contents, HostileInputTest, testing::ValuesIn(ContentCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Paths, HostileInputTest, testing::ValuesIn(PathCases()), CaseName);
+
+// ---- Headers cut at every byte -------------------------------------------
+
+struct THeaderLayout {
+  std::uint32_t infoHeaderSize;
+  std::size_t sizeReadAt;  // bytes needed before width and height are known
+};
+
+// Every byte of the file and information headers, where each field the
+// loader reads ends; through the palette, which no check looks into, a cut
+// every 61 bytes and the last byte before the pixels.
+std::size_t NextCut(std::size_t cut, const THeaderLayout& layout, std::size_t pixelOffset) {
+  const std::size_t headersEnd = 14 + layout.infoHeaderSize;
+  if (cut <= headersEnd || cut + 1 == pixelOffset) return cut + 1;
+  return std::min(cut + 61, pixelOffset - 1);
+}
+
+// A file cut anywhere before its pixel data: no signature below two bytes,
+// a truncated file from there on, with the size shown once the part of the
+// information header holding it is in the file.
+TEST(HostileHeaderCutTest, EveryCutBeforeThePixelDataIsRefused) {
+  for (const THeaderLayout layout :
+       {THeaderLayout{40, 54}, THeaderLayout{12, 26}, THeaderLayout{108, 54}, THeaderLayout{124, 54}}) {
+    const TBitmapSpec spec = NoisyWith(16, 16, [&](TBitmapSpec& s) { s.infoHeaderSize = layout.infoHeaderSize; });
+    const Bytes bytes = EncodeBitmap(spec);
+    const std::size_t pixelOffset = bytes.size() - 16 * 16;
+    for (std::size_t cut = 0; cut < pixelOffset; cut = NextCut(cut, layout, pixelOffset)) {
+      SCOPED_TRACE("info header " + std::to_string(layout.infoHeaderSize) + ", file cut to " + std::to_string(cut) +
+                   " bytes");
+      const TExpected expected = cut < 2                   ? Refused(Message::kNotBitmap)
+                                 : cut < layout.sizeReadAt ? Refused(Message::kTruncated)
+                                                           : RefusedShowingSize(Message::kTruncated, 16, 16);
+      ExpectRun(FileOf(CutTo(bytes, cut)), expected);
+      if (testing::Test::HasFailure()) return;  // one cut's report is enough
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mottlex::robustness

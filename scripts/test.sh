@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test of the build in $1 (default build/), then the whole suite
-# again under AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/),
-# then a bounded fuzz run (about a minute) when clang's libFuzzer is there.
+# Runs every test of the build in $1 (default build/), then a bounded fuzz run
+# (about a minute) when clang's libFuzzer is there, then the whole suite again
+# under AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/).
 #
 #   MOTTLEX_FUZZ_TEST_SECONDS  length of the bounded fuzz run (default 60)
 set -euo pipefail
@@ -13,6 +13,13 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 echo "== Tests ($build)"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+echo "== Bounded fuzz run"
+if bash "$root/scripts/fuzz.sh" --check; then
+  bash "$root/scripts/fuzz.sh" --seconds "${MOTTLEX_FUZZ_TEST_SECONDS:-60}"
+else
+  echo "clang's libFuzzer is not available: fuzz run skipped (scripts/install-deps.sh installs it)"
+fi
 
 echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize)"
 sanitize="$root/build-sanitize"
@@ -26,10 +33,3 @@ ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:de
 LSAN_OPTIONS="suppressions=$root/scripts/sanitizer/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir "$sanitize" --output-on-failure -j "$jobs"
-
-echo "== Bounded fuzz run"
-if bash "$root/scripts/fuzz.sh" --check; then
-  bash "$root/scripts/fuzz.sh" --seconds "${MOTTLEX_FUZZ_TEST_SECONDS:-60}"
-else
-  echo "clang's libFuzzer is not available: fuzz run skipped (scripts/install-deps.sh installs it)"
-fi

@@ -23,8 +23,10 @@ fi
 
 echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize)"
 sanitize="$root/build-sanitize"
+# MOTTLEX_NO_VECTOR_CLONES: this build runs the portable versions of the hot
+# loops, which the main build (picking AVX2 or AVX-512 where present) skips.
 cmake -S "$root" -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMOTTLEX_SANITIZE=ON -DMOTTLEX_WITH_BENCH=OFF >/dev/null
+  -DMOTTLEX_SANITIZE=ON -DMOTTLEX_WITH_BENCH=OFF -DCMAKE_CXX_FLAGS=-DMOTTLEX_NO_VECTOR_CLONES >/dev/null
 cmake --build "$sanitize" -j "$jobs"
 # Any report fails its test: errors abort (the build uses
 # -fno-sanitize-recover), leaks end the process with an error status. The

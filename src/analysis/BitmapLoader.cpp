@@ -6,6 +6,7 @@
 
 #include "BitmapHeader.h"
 #include "InputFile.h"
+#include "VectorClones.h"
 
 namespace mottlex {
 namespace {
@@ -60,6 +61,8 @@ TLoadResult LoadGrayBitmap(const std::string& path, TGrayImage& image) {
   return ResultOf(layout);
 }
 
+// One flat loop over all cells, which the compiler vectorises.
+MOTTLEX_VECTOR_CLONES
 void FillSampleGrid(const TGrayImage& image, TSampleGrid& grid) {
   const std::uint8_t* samples = &image.samples[0][0];
   double* cells = &grid.cells[0][0];

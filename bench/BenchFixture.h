@@ -1,0 +1,31 @@
+// What every benchmark program shares: a scratch folder holding the
+// 2000 x 2000 noisy test image, and a reporter that shows nothing.
+#pragma once
+
+#include <string>
+
+#include "AnalysisTypes.h"
+
+namespace mottlex::bench {
+
+inline constexpr int kImageSide = 2000;
+
+// Creates a fresh folder under the system's temporary directory, writes the
+// noisy image into it and returns the image's path. Exits on failure.
+std::string MakeImageFolder();
+
+// The folder part of a path made by MakeImageFolder.
+std::string FolderOf(const std::string& imagePath);
+
+// The whole content of a file ("" when it cannot be read).
+std::string ReadWholeFile(const std::string& path);
+
+class TSilentReporter : public TRunReporter {
+ public:
+  void AddLogLine(const std::string&) override {}
+  void SetRunCaption(const std::string&) override {}
+  void ShowImageSize(std::int32_t, std::int32_t) override {}
+  void ShowResult(TResultSlot, const std::string&) override {}
+};
+
+}  // namespace mottlex::bench

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Runs the benchmarks of the Release build in $1 (default build/): the
+# operations of one run against the plain way, then whole processes.
+# MOTTLEX_BENCH_REPETITIONS and MOTTLEX_PROCESS_RUNS change how often each
+# figure is taken; further arguments go to mottlex-bench (for example
+# --benchmark_filter=MeasureNoise).
+set -euo pipefail
+build=${1:-build}
+shift || true
+repetitions=${MOTTLEX_BENCH_REPETITIONS:-10}
+process_runs=${MOTTLEX_PROCESS_RUNS:-20}
+
+for program in "$build/bench/mottlex-bench" "$build/bench/process-figures" \
+               "$build/bench/literal-baseline" "$build/mottlex-cli"; do
+  if [[ ! -x $program ]]; then
+    echo "bench.sh: $program is missing; build with MOTTLEX_WITH_BENCH=ON (make bench does)" >&2
+    exit 1
+  fi
+done
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")
+if [[ $build_type != Release ]]; then
+  echo "bench.sh: warning: $build is a '$build_type' build; figures are meant for Release" >&2
+fi
+
+# The image and the result files go to a memory-backed folder when there is
+# one: on ext4, truncating and rewriting "resultSD.csv" makes close() start
+# writeback, which adds 0.2 to 5 ms to every run either way and hides the
+# computation. MOTTLEX_BENCH_DIR chooses another folder.
+bench_dir=${MOTTLEX_BENCH_DIR:-/dev/shm}
+if [[ -d $bench_dir && -w $bench_dir ]]; then
+  export TMPDIR=$bench_dir
+fi
+echo "Scratch folder: ${TMPDIR:-/tmp} ($(stat -f -c %T "${TMPDIR:-/tmp}"))"
+
+echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) CPUs," \
+     "transparent huge pages: $(cat /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null || echo unknown)"
+echo "Load before the run:$(uptime | sed 's/.*load average//')"
+echo
+
+"$build/bench/mottlex-bench" --benchmark_repetitions="$repetitions" "$@"
+
+echo
+"$build/bench/process-figures" "$process_runs" 4 45 \
+  "$build/mottlex-cli" "$build/bench/literal-baseline" "$build/mottlex-cli:nothp"
+echo "Load after the run:$(uptime | sed 's/.*load average//')"

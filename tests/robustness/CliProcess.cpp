@@ -10,7 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "ScratchDirectory.h"
+#include "TempFolder.h"
 
 extern char** environ;
 
@@ -72,7 +72,7 @@ std::vector<std::string> ChildEnvironment() {
 }
 
 std::string ReadText(const std::filesystem::path& path) {
-  const std::vector<unsigned char> bytes = ReadAllBytes(path);
+  const std::vector<unsigned char> bytes = testing::ReadAllBytes(path);
   return {bytes.begin(), bytes.end()};
 }
 
@@ -100,7 +100,7 @@ std::map<std::string, std::string> TCliRun::Fields() const {
 TCliRun RunCli(const std::string& argument, const std::filesystem::path& workingDirectory, TRunAs runAs) {
   // Output goes to files outside the working directory, which may be
   // read-only for the child.
-  const TScratchDirectory capture;
+  const testing::TTempFolder capture;
   const std::string outPath = (capture / "stdout").string();
   const std::string errPath = (capture / "stderr").string();
   const int outFd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

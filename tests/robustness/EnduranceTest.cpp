@@ -15,7 +15,7 @@
 #include "Exceptions.h"
 #include "ProcessMemory.h"
 #include "RunExpectations.h"
-#include "ScratchDirectory.h"
+#include "TempFolder.h"
 
 namespace mottlex::robustness {
 namespace {
@@ -60,7 +60,7 @@ std::vector<std::uint8_t> TopDown(std::int32_t width, std::int32_t height) {
 // The same run in this process, through the program's own image store and
 // sample grid, printed as mottlex-cli prints it.
 TRunRecord RunInProcess(const std::string& path) {
-  WriteAllText("resultSD.csv", kEarlierResult);
+  testing::WriteAllText("resultSD.csv", kEarlierResult);
   std::ostringstream out;
   std::ostringstream err;
   TConsoleReporter reporter(out);
@@ -74,13 +74,13 @@ TRunRecord RunInProcess(const std::string& path) {
 }
 
 TRunRecord RunFreshProcess(const std::string& path) {
-  const TScratchDirectory folder;
-  WriteAllText(folder / "resultSD.csv", kEarlierResult);
+  const testing::TTempFolder folder;
+  testing::WriteAllText(folder / "resultSD.csv", kEarlierResult);
   const TCliRun run = RunCli(path, folder.Path());
   return {run.standardOutput, run.standardError, ReadResultFile(folder.Path())};
 }
 
-class EnduranceTest : public testing::Test {
+class EnduranceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto largeNoisy = EncodeBitmap(NoisyBitmap(2000, 2000, 3));
@@ -110,7 +110,7 @@ class EnduranceTest : public testing::Test {
 
   void Add(std::vector<TInput>& inputs, const std::string& name, const std::vector<std::uint8_t>& bytes) {
     const fs::path path = inputs_ / ("input" + std::to_string(small_.size() + large_.size()) + ".bmp");
-    WriteAllBytes(path, bytes);
+    testing::WriteAllBytes(path, bytes);
     inputs.push_back({name, path.string(), RunFreshProcess(path.string())});
   }
 
@@ -121,7 +121,7 @@ class EnduranceTest : public testing::Test {
     return small_[static_cast<std::size_t>(run) % small_.size()];
   }
 
-  const TScratchDirectory inputs_;
+  const testing::TTempFolder inputs_;
   const fs::path work_ = inputs_ / "work";
   std::vector<TInput> large_;
   std::vector<TInput> small_;

@@ -6,18 +6,18 @@
 #include "BitmapWriter.h"
 #include "CliProcess.h"
 #include "RunExpectations.h"
-#include "ScratchDirectory.h"
+#include "TempFolder.h"
 
 namespace mottlex::robustness {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FailingOutputTest : public testing::Test {
+class FailingOutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // The input lives outside the working folder, readable by everyone.
-    WriteAllBytes(inputs_ / "noisy.bmp", EncodeBitmap(NoisyBitmap(32, 24)));
+    testing::WriteAllBytes(inputs_ / "noisy.bmp", EncodeBitmap(NoisyBitmap(32, 24)));
     fs::create_directory(work_);
   }
 
@@ -31,7 +31,7 @@ class FailingOutputTest : public testing::Test {
 
   std::string Input() const { return (inputs_ / "noisy.bmp").string(); }
 
-  const TScratchDirectory inputs_;
+  const testing::TTempFolder inputs_;
   const fs::path work_ = inputs_ / "work";
 };
 
@@ -60,7 +60,7 @@ TEST_F(UnprivilegedOutputTest, ReadOnlyWorkingFolder) {
 
 TEST_F(UnprivilegedOutputTest, ReadOnlyResultFileIsKept) {
   const fs::path result = work_ / "resultSD.csv";
-  WriteAllText(result, kEarlierResult);
+  testing::WriteAllText(result, kEarlierResult);
   // The folder is open to all, so the file's own mode alone refuses the write.
   fs::permissions(work_, fs::perms::all);
   ASSERT_EQ(::chown(result.c_str(), UnprivilegedUserId(), static_cast<gid_t>(-1)), 0);
@@ -94,7 +94,7 @@ TEST_F(FailingOutputTest, FullDisk) {
 // noise too.
 TEST_F(FailingOutputTest, FullDiskOnAnImageWithoutNoise) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
-  WriteAllBytes(inputs_ / "noisy.bmp",
+  testing::WriteAllBytes(inputs_ / "noisy.bmp",
                 EncodeBitmap(GrayBitmap(32, 24, [](std::int32_t, std::int32_t) { return std::uint8_t{77}; })));
   fs::create_symlink("/dev/full", work_ / "resultSD.csv");
 

@@ -14,7 +14,7 @@
 #include "BitmapWriter.h"
 #include "CliProcess.h"
 #include "RunExpectations.h"
-#include "ScratchDirectory.h"
+#include "TempFolder.h"
 
 namespace mottlex::robustness {
 namespace {
@@ -136,7 +136,7 @@ using TPrepare = std::function<std::string(const std::filesystem::path& folder)>
 
 TPrepare FileOf(const Bytes& bytes, const std::string& name = "input.bmp") {
   return [bytes, name](const std::filesystem::path& folder) {
-    WriteAllBytes(folder / name, bytes);
+    testing::WriteAllBytes(folder / name, bytes);
     return (folder / name).string();
   };
 }
@@ -232,7 +232,7 @@ TPrepare Named(const std::string& name) { return FileOf(Noisy(16, 16), name); }
 // the working folder.
 TPrepare LongRelativePath(std::size_t length) {
   return [length](const std::filesystem::path& folder) {
-    WriteAllBytes(folder / "image.bmp", Noisy(16, 16));
+    testing::WriteAllBytes(folder / "image.bmp", Noisy(16, 16));
     std::string path;
     while (path.size() + 2 + 9 <= length) path += "./";
     return path + "image.bmp";
@@ -273,7 +273,7 @@ std::vector<THostileCase> PathCases() {
       {"PathJapanese", Named("ノイズ画像.bmp"), MeasuredAs(square)},
       {"SymbolicLink",
        [](const std::filesystem::path& f) {
-         WriteAllBytes(f / "real.bmp", Noisy(16, 16));
+         testing::WriteAllBytes(f / "real.bmp", Noisy(16, 16));
          std::filesystem::create_symlink(f / "real.bmp", f / "link.bmp");
          return (f / "link.bmp").string();
        },
@@ -285,16 +285,16 @@ std::vector<THostileCase> PathCases() {
 
 // The result file a plain 40-byte-header bitmap of `spec` gives.
 std::string ReferenceResult(const TBitmapSpec& spec) {
-  const TScratchDirectory folder;
-  WriteAllBytes(folder / "reference.bmp", EncodeBitmap(spec));
+  const testing::TTempFolder folder;
+  testing::WriteAllBytes(folder / "reference.bmp", EncodeBitmap(spec));
   const TCliRun run = RunCli((folder / "reference.bmp").string(), folder.Path());
   EXPECT_EQ(run.LogLines(), LogOf(MessageLines(Message::kSuccess))) << "the reference bitmap must measure";
   return ReadResultFile(folder.Path());
 }
 
 void ExpectRun(const TPrepare& prepare, const TExpected& expected) {
-  const TScratchDirectory folder;
-  WriteAllText(folder / "resultSD.csv", kEarlierResult);
+  const testing::TTempFolder folder;
+  testing::WriteAllText(folder / "resultSD.csv", kEarlierResult);
   const std::string argument = prepare(folder.Path());
 
   const TCliRun run = RunCli(argument, folder.Path());
@@ -320,16 +320,16 @@ void ExpectRun(const TPrepare& prepare, const TExpected& expected) {
   }
 }
 
-class HostileInputTest : public testing::TestWithParam<THostileCase> {};
+class HostileInputTest : public ::testing::TestWithParam<THostileCase> {};
 
 TEST_P(HostileInputTest, EndsWithItsMessageAndKeepsEarlierResult) {
   ExpectRun(GetParam().prepare, GetParam().expected);
 }
 
-std::string CaseName(const testing::TestParamInfo<THostileCase>& info) { return info.param.name; }
+std::string CaseName(const ::testing::TestParamInfo<THostileCase>& info) { return info.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(Contents, HostileInputTest, testing::ValuesIn(ContentCases()), CaseName);
-INSTANTIATE_TEST_SUITE_P(Paths, HostileInputTest, testing::ValuesIn(PathCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Contents, HostileInputTest, ::testing::ValuesIn(ContentCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Paths, HostileInputTest, ::testing::ValuesIn(PathCases()), CaseName);
 
 // ---- Headers cut at every byte -------------------------------------------
 
@@ -363,7 +363,7 @@ TEST(HostileHeaderCutTest, EveryCutBeforeThePixelDataIsRefused) {
                                  : cut < layout.sizeReadAt ? Refused(Message::kTruncated)
                                                            : RefusedShowingSize(Message::kTruncated, 16, 16);
       ExpectRun(FileOf(CutTo(bytes, cut)), expected);
-      if (testing::Test::HasFailure()) return;  // one cut's report is enough
+      if (::testing::Test::HasFailure()) return;  // one cut's report is enough
     }
   }
 }

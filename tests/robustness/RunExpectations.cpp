@@ -1,6 +1,6 @@
 #include "RunExpectations.h"
 
-#include "ScratchDirectory.h"
+#include "TempFolder.h"
 
 namespace mottlex::robustness {
 
@@ -32,7 +32,7 @@ int ResultLineCount(const std::string& contents) {
 }
 
 std::string ReadResultFile(const std::filesystem::path& directory) {
-  const std::vector<unsigned char> bytes = ReadAllBytes(directory / "resultSD.csv");
+  const std::vector<unsigned char> bytes = testing::ReadAllBytes(directory / "resultSD.csv");
   return {bytes.begin(), bytes.end()};
 }
 

@@ -1,8 +1,5 @@
 #include "TestFiles.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,19 +7,13 @@
 
 namespace mottlex::testing {
 
-TScratchDirectory::TScratchDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "mottlex-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-  previous_ = std::filesystem::current_path().string();
-  std::filesystem::current_path(path_);
+TScratchDirectory::TScratchDirectory() : previous_(std::filesystem::current_path().string()) {
+  std::filesystem::current_path(folder_.Path());
 }
 
 TScratchDirectory::~TScratchDirectory() {
   std::error_code ignored;
   std::filesystem::current_path(previous_, ignored);
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-  std::filesystem::remove_all(path_, ignored);
 }
 
 std::string TScratchDirectory::WriteBitmap(const std::string& name, const TBitmapSpec& spec) const {
@@ -30,7 +21,7 @@ std::string TScratchDirectory::WriteBitmap(const std::string& name, const TBitma
 }
 
 std::string TScratchDirectory::WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-  if (!WriteBytes(path_ + "/" + name, bytes)) throw std::runtime_error("cannot write " + name);
+  if (!WriteBytes(Path() + "/" + name, bytes)) throw std::runtime_error("cannot write " + name);
   return name;
 }
 

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "BitmapWriter.h"
+#include "TempFolder.h"
 
 namespace mottlex::testing {
 
-// Creates a fresh folder under the system's temporary folder and makes it the
-// working directory until destroyed; "resultSD.csv" then lands there.
+// A fresh temporary folder that is the working directory until destroyed;
+// "resultSD.csv" then lands there.
 class TScratchDirectory {
  public:
   TScratchDirectory();
@@ -19,13 +20,13 @@ class TScratchDirectory {
   TScratchDirectory(const TScratchDirectory&) = delete;
   TScratchDirectory& operator=(const TScratchDirectory&) = delete;
 
-  const std::string& Path() const { return path_; }
+  std::string Path() const { return folder_.Path().string(); }
   // Writes `spec` as a bitmap file named `name` in the folder; returns the name.
   std::string WriteBitmap(const std::string& name, const TBitmapSpec& spec) const;
   std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
 
  private:
-  std::string path_;
+  TTempFolder folder_;
   std::string previous_;
 };
 

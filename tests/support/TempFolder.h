@@ -1,19 +1,20 @@
-// A private directory under the system's temporary folder, removed with
-// everything in it when the object goes away, plus small file helpers.
+// A private folder under the system's temporary folder, readable by other
+// users (some cases run the tool as an unprivileged user) and removed with
+// everything in it, read-only parts included; plus small file helpers.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-namespace mottlex::robustness {
+namespace mottlex::testing {
 
-class TScratchDirectory {
+class TTempFolder {
  public:
-  TScratchDirectory();
-  ~TScratchDirectory();
-  TScratchDirectory(const TScratchDirectory&) = delete;
-  TScratchDirectory& operator=(const TScratchDirectory&) = delete;
+  TTempFolder();
+  ~TTempFolder();
+  TTempFolder(const TTempFolder&) = delete;
+  TTempFolder& operator=(const TTempFolder&) = delete;
 
   const std::filesystem::path& Path() const { return path_; }
   std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
@@ -26,4 +27,4 @@ std::vector<unsigned char> ReadAllBytes(const std::filesystem::path& path);
 void WriteAllBytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
 void WriteAllText(const std::filesystem::path& path, const std::string& text);
 
-}  // namespace mottlex::robustness
+}  // namespace mottlex::testing

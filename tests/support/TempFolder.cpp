@@ -1,4 +1,4 @@
-#include "ScratchDirectory.h"
+#include "TempFolder.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -7,10 +7,10 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace mottlex::robustness {
+namespace mottlex::testing {
 
-TScratchDirectory::TScratchDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "mottlex-robust-XXXXXX").string();
+TTempFolder::TTempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "mottlex-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
   path_ = pattern;
   // Open to other users: some cases run the tool as an unprivileged user.
@@ -19,7 +19,7 @@ TScratchDirectory::TScratchDirectory() {
                                           std::filesystem::perms::others_exec);
 }
 
-TScratchDirectory::~TScratchDirectory() {
+TTempFolder::~TTempFolder() {
   std::error_code ignored;
   // Cases make read-only folders and files; open them up so removal works
   // for any user.
@@ -51,4 +51,4 @@ void WriteAllText(const std::filesystem::path& path, const std::string& text) {
   WriteAllBytes(path, std::vector<unsigned char>(text.begin(), text.end()));
 }
 
-}  // namespace mottlex::robustness
+}  // namespace mottlex::testing

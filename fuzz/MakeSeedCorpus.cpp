@@ -14,13 +14,14 @@ using Bytes = std::vector<std::uint8_t>;
 
 struct TSeed {
   std::string name;
-  mottlex::TBitmapSpec spec;
+  mottlex::TBitmapRecipe recipe;
 };
 
-mottlex::TBitmapSpec Noisy(std::int32_t width, std::int32_t height, void (*change)(mottlex::TBitmapSpec&) = nullptr) {
-  mottlex::TBitmapSpec spec = mottlex::NoisyBitmap(width, height, static_cast<std::uint32_t>(width * 31 + height));
-  if (change != nullptr) change(spec);
-  return spec;
+mottlex::TBitmapRecipe Noisy(std::int32_t width, std::int32_t height,
+                             void (*change)(mottlex::TBitmapRecipe&) = nullptr) {
+  mottlex::TBitmapRecipe recipe = mottlex::NoisyBitmap(width, height, static_cast<std::uint32_t>(width * 31 + height));
+  if (change != nullptr) change(recipe);
+  return recipe;
 }
 
 std::vector<TSeed> Seeds() {
@@ -34,28 +35,28 @@ std::vector<TSeed> Seeds() {
       {"width-0", Noisy(0, 12)},
       {"height-0", Noisy(12, 0)},
       {"uniform-20x20", mottlex::GrayBitmap(20, 20, [](std::int32_t, std::int32_t) { return std::uint8_t{255}; })},
-      {"top-down-19x14", Noisy(19, 14, [](mottlex::TBitmapSpec& s) { s.topDown = true; })},
-      {"core-header", Noisy(13, 12, [](mottlex::TBitmapSpec& s) { s.infoHeaderSize = 12; })},
-      {"v4-header", Noisy(12, 12, [](mottlex::TBitmapSpec& s) { s.infoHeaderSize = 108; })},
-      {"v5-header", Noisy(14, 11, [](mottlex::TBitmapSpec& s) { s.infoHeaderSize = 124; })},
-      {"short-palette", Noisy(12, 12, [](mottlex::TBitmapSpec& s) { s.paletteEntries = 16; })},
-      {"no-palette", Noisy(12, 12, [](mottlex::TBitmapSpec& s) { s.paletteEntries = 0; })},
+      {"top-down-19x14", Noisy(19, 14, [](mottlex::TBitmapRecipe& s) { s.topDown = true; })},
+      {"core-header", Noisy(13, 12, [](mottlex::TBitmapRecipe& s) { s.infoHeaderSize = 12; })},
+      {"v4-header", Noisy(12, 12, [](mottlex::TBitmapRecipe& s) { s.infoHeaderSize = 108; })},
+      {"v5-header", Noisy(14, 11, [](mottlex::TBitmapRecipe& s) { s.infoHeaderSize = 124; })},
+      {"short-palette", Noisy(12, 12, [](mottlex::TBitmapRecipe& s) { s.paletteEntries = 16; })},
+      {"no-palette", Noisy(12, 12, [](mottlex::TBitmapRecipe& s) { s.paletteEntries = 0; })},
       {"depth-24", Noisy(12, 12,
-                         [](mottlex::TBitmapSpec& s) {
+                         [](mottlex::TBitmapRecipe& s) {
                            s.bitsPerPixel = 24;
                            s.paletteEntries = 0;
                          })},
       {"depth-4", Noisy(12, 12,
-                        [](mottlex::TBitmapSpec& s) {
+                        [](mottlex::TBitmapRecipe& s) {
                           s.bitsPerPixel = 4;
                           s.paletteEntries = 16;
                         })},
       {"depth-1", Noisy(12, 12,
-                        [](mottlex::TBitmapSpec& s) {
+                        [](mottlex::TBitmapRecipe& s) {
                           s.bitsPerPixel = 1;
                           s.paletteEntries = 2;
                         })},
-      {"rle8", Noisy(12, 12, [](mottlex::TBitmapSpec& s) { s.compression = 1; })},
+      {"rle8", Noisy(12, 12, [](mottlex::TBitmapRecipe& s) { s.compression = 1; })},
   };
 }
 
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
   fs::create_directories(folder / "header");
   bool ok = true;
   for (const TSeed& seed : Seeds()) {
-    const Bytes file = mottlex::EncodeBitmap(seed.spec);
+    const Bytes file = mottlex::EncodeBitmap(seed.recipe);
     ok = ok && WriteSeed(folder, seed.name, file);
     // The same file cut in its headers and in its pixel rows.
     ok = ok && WriteSeed(folder, seed.name + "-cut-header",

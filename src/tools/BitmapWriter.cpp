@@ -15,74 +15,74 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
   Put16(out, value >> 16);
 }
 
-std::uint64_t RowBytes(const TBitmapSpec& spec) {
-  return (static_cast<std::uint64_t>(spec.width) * spec.bitsPerPixel + 31) / 32 * 4;
+std::uint64_t RowBytes(const TBitmapRecipe& recipe) {
+  return (static_cast<std::uint64_t>(recipe.width) * recipe.bitsPerPixel + 31) / 32 * 4;
 }
 
-void PutInfoHeader(std::vector<std::uint8_t>& out, const TBitmapSpec& spec, std::uint32_t imageBytes) {
-  const std::uint32_t storedHeight = static_cast<std::uint32_t>(spec.topDown ? -spec.height : spec.height);
-  if (spec.infoHeaderSize == 12) {
+void PutInfoHeader(std::vector<std::uint8_t>& out, const TBitmapRecipe& recipe, std::uint32_t imageBytes) {
+  const std::uint32_t storedHeight = static_cast<std::uint32_t>(recipe.topDown ? -recipe.height : recipe.height);
+  if (recipe.infoHeaderSize == 12) {
     Put32(out, 12);
-    Put16(out, static_cast<std::uint32_t>(spec.width));
+    Put16(out, static_cast<std::uint32_t>(recipe.width));
     Put16(out, storedHeight);
     Put16(out, 1);
-    Put16(out, spec.bitsPerPixel);
+    Put16(out, recipe.bitsPerPixel);
     return;
   }
-  Put32(out, spec.infoHeaderSize);
-  Put32(out, static_cast<std::uint32_t>(spec.width));
+  Put32(out, recipe.infoHeaderSize);
+  Put32(out, static_cast<std::uint32_t>(recipe.width));
   Put32(out, storedHeight);
   Put16(out, 1);  // planes
-  Put16(out, spec.bitsPerPixel);
-  Put32(out, spec.compression);
+  Put16(out, recipe.bitsPerPixel);
+  Put32(out, recipe.compression);
   Put32(out, imageBytes);
   Put32(out, 2835);  // 72 dpi
   Put32(out, 2835);
-  Put32(out, spec.paletteEntries);
+  Put32(out, recipe.paletteEntries);
   Put32(out, 0);
   // Later header versions: masks, colour space and so on, all zero here.
-  for (std::uint32_t i = 40; i < spec.infoHeaderSize; ++i) out.push_back(0);
+  for (std::uint32_t i = 40; i < recipe.infoHeaderSize; ++i) out.push_back(0);
 }
 
-void PutPalette(std::vector<std::uint8_t>& out, const TBitmapSpec& spec) {
-  const bool core = spec.infoHeaderSize == 12;
-  for (std::uint32_t i = 0; i < spec.paletteEntries; ++i) {
+void PutPalette(std::vector<std::uint8_t>& out, const TBitmapRecipe& recipe) {
+  const bool core = recipe.infoHeaderSize == 12;
+  for (std::uint32_t i = 0; i < recipe.paletteEntries; ++i) {
     const auto gray = static_cast<std::uint8_t>(i);
     for (int channel = 0; channel < 3; ++channel) out.push_back(gray);
     if (!core) out.push_back(0);
   }
 }
 
-void PutPixelRows(std::vector<std::uint8_t>& out, const TBitmapSpec& spec) {
-  const std::uint64_t rowBytes = RowBytes(spec);
-  for (std::int32_t fileRow = 0; fileRow < spec.height; ++fileRow) {
-    const std::int32_t storeRow = spec.topDown ? spec.height - 1 - fileRow : fileRow;
+void PutPixelRows(std::vector<std::uint8_t>& out, const TBitmapRecipe& recipe) {
+  const std::uint64_t rowBytes = RowBytes(recipe);
+  for (std::int32_t fileRow = 0; fileRow < recipe.height; ++fileRow) {
+    const std::int32_t storeRow = recipe.topDown ? recipe.height - 1 - fileRow : fileRow;
     std::uint64_t written = 0;
-    if (spec.bitsPerPixel == 8 && !spec.pixels.empty()) {
-      const auto* row = spec.pixels.data() + static_cast<std::size_t>(storeRow) * spec.width;
-      out.insert(out.end(), row, row + spec.width);
-      written = static_cast<std::uint64_t>(spec.width);
+    if (recipe.bitsPerPixel == 8 && !recipe.pixels.empty()) {
+      const auto* row = recipe.pixels.data() + static_cast<std::size_t>(storeRow) * recipe.width;
+      out.insert(out.end(), row, row + recipe.width);
+      written = static_cast<std::uint64_t>(recipe.width);
     }
-    const std::uint8_t fill = spec.bitsPerPixel == 8 ? spec.alignmentFill : 0;
+    const std::uint8_t fill = recipe.bitsPerPixel == 8 ? recipe.alignmentFill : 0;
     for (; written < rowBytes; ++written) out.push_back(fill);
   }
 }
 
 }  // namespace
 
-TBitmapSpec GrayBitmap(std::int32_t width, std::int32_t height,
-                       const std::function<std::uint8_t(std::int32_t, std::int32_t)>& value) {
-  TBitmapSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.pixels.resize(static_cast<std::size_t>(width) * height);
+TBitmapRecipe GrayBitmap(std::int32_t width, std::int32_t height,
+                         const std::function<std::uint8_t(std::int32_t, std::int32_t)>& value) {
+  TBitmapRecipe recipe;
+  recipe.width = width;
+  recipe.height = height;
+  recipe.pixels.resize(static_cast<std::size_t>(width) * height);
   for (std::int32_t r = 0; r < height; ++r) {
-    for (std::int32_t c = 0; c < width; ++c) spec.pixels[static_cast<std::size_t>(r) * width + c] = value(r, c);
+    for (std::int32_t c = 0; c < width; ++c) recipe.pixels[static_cast<std::size_t>(r) * width + c] = value(r, c);
   }
-  return spec;
+  return recipe;
 }
 
-TBitmapSpec NoisyBitmap(std::int32_t width, std::int32_t height, std::uint32_t seed) {
+TBitmapRecipe NoisyBitmap(std::int32_t width, std::int32_t height, std::uint32_t seed) {
   std::uint32_t state = seed * 2654435761u + 1;
   return GrayBitmap(width, height, [&state](std::int32_t, std::int32_t) {
     state = state * 1664525u + 1013904223u;  // a plain LCG: same image everywhere
@@ -90,10 +90,10 @@ TBitmapSpec NoisyBitmap(std::int32_t width, std::int32_t height, std::uint32_t s
   });
 }
 
-std::vector<std::uint8_t> EncodeBitmap(const TBitmapSpec& spec) {
-  const std::uint32_t paletteBytes = spec.paletteEntries * (spec.infoHeaderSize == 12 ? 3 : 4);
-  const std::uint32_t offset = 14 + spec.infoHeaderSize + paletteBytes;
-  const auto imageBytes = static_cast<std::uint32_t>(RowBytes(spec) * static_cast<std::uint64_t>(spec.height));
+std::vector<std::uint8_t> EncodeBitmap(const TBitmapRecipe& recipe) {
+  const std::uint32_t paletteBytes = recipe.paletteEntries * (recipe.infoHeaderSize == 12 ? 3 : 4);
+  const std::uint32_t offset = 14 + recipe.infoHeaderSize + paletteBytes;
+  const auto imageBytes = static_cast<std::uint32_t>(RowBytes(recipe) * static_cast<std::uint64_t>(recipe.height));
 
   std::vector<std::uint8_t> out;
   out.reserve(offset + imageBytes);
@@ -102,9 +102,9 @@ std::vector<std::uint8_t> EncodeBitmap(const TBitmapSpec& spec) {
   Put32(out, offset + imageBytes);
   Put32(out, 0);  // two reserved words
   Put32(out, offset);
-  PutInfoHeader(out, spec, imageBytes);
-  PutPalette(out, spec);
-  PutPixelRows(out, spec);
+  PutInfoHeader(out, recipe, imageBytes);
+  PutPalette(out, recipe);
+  PutPixelRows(out, recipe);
   return out;
 }
 

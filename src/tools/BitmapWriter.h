@@ -9,7 +9,8 @@
 
 namespace mottlex {
 
-struct TBitmapSpec {
+// What to write: the pixels and every header field a test may want to vary.
+struct TBitmapRecipe {
   std::int32_t width = 0;
   std::int32_t height = 0;
   // Samples in store order: pixels[r * width + c] is the sample that should
@@ -23,14 +24,14 @@ struct TBitmapSpec {
   std::uint8_t alignmentFill = 0xEE;  // value of the row alignment bytes
 };
 
-// A gray-scale spec of the given size whose sample at (r, c) is value(r, c).
-TBitmapSpec GrayBitmap(std::int32_t width, std::int32_t height,
-                       const std::function<std::uint8_t(std::int32_t, std::int32_t)>& value);
+// A gray-scale recipe of the given size whose sample at (r, c) is value(r, c).
+TBitmapRecipe GrayBitmap(std::int32_t width, std::int32_t height,
+                         const std::function<std::uint8_t(std::int32_t, std::int32_t)>& value);
 
 // Deterministic noise: a pseudo-random gray level per pixel.
-TBitmapSpec NoisyBitmap(std::int32_t width, std::int32_t height, std::uint32_t seed = 1);
+TBitmapRecipe NoisyBitmap(std::int32_t width, std::int32_t height, std::uint32_t seed = 1);
 
-std::vector<std::uint8_t> EncodeBitmap(const TBitmapSpec& spec);
+std::vector<std::uint8_t> EncodeBitmap(const TBitmapRecipe& recipe);
 
 // Writes bytes to a file; false on any failure.
 bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);

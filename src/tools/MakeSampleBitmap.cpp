@@ -25,13 +25,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   constexpr std::int32_t kCell = 6;
-  const auto spec = mottlex::GrayBitmap(320, 240, [](std::int32_t r, std::int32_t c) {
+  const auto recipe = mottlex::GrayBitmap(320, 240, [](std::int32_t r, std::int32_t c) {
     const auto cell = static_cast<std::uint32_t>((r / kCell) * 1000 + c / kCell);
     const int blotch = static_cast<int>(Hash(cell) % 49) - 24;                                 // -24 .. 24
     const int grain = static_cast<int>(Hash(static_cast<std::uint32_t>(r * 4096 + c) + 7) % 17) - 8;  // -8 .. 8
     return static_cast<std::uint8_t>(128 + blotch + grain);
   });
-  if (!mottlex::WriteBytes(argv[1], mottlex::EncodeBitmap(spec))) {
+  if (!mottlex::WriteBytes(argv[1], mottlex::EncodeBitmap(recipe))) {
     std::cerr << "make-sample-bitmap: cannot write " << argv[1] << '\n';
     return 1;
   }

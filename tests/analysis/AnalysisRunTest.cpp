@@ -34,15 +34,15 @@ Calls Framed(const Calls& middle) {
   return calls;
 }
 
-std::vector<std::uint8_t> Truncated(const TBitmapSpec& spec, std::size_t keep) {
-  std::vector<std::uint8_t> bytes = EncodeBitmap(spec);
+std::vector<std::uint8_t> Truncated(const TBitmapRecipe& recipe, std::size_t keep) {
+  std::vector<std::uint8_t> bytes = EncodeBitmap(recipe);
   bytes.resize(keep);
   return bytes;
 }
 
-TBitmapSpec With(TBitmapSpec spec, const std::function<void(TBitmapSpec&)>& change) {
-  change(spec);
-  return spec;
+TBitmapRecipe With(TBitmapRecipe recipe, const std::function<void(TBitmapRecipe&)>& change) {
+  change(recipe);
+  return recipe;
 }
 
 struct TWayOut {
@@ -53,8 +53,8 @@ struct TWayOut {
   bool keepsEarlierResult;
 };
 
-std::string Bitmap(const TScratchDirectory& folder, const TBitmapSpec& spec) {
-  return folder.WriteBitmap("in.bmp", spec);
+std::string Bitmap(const TScratchDirectory& folder, const TBitmapRecipe& recipe) {
+  return folder.WriteBitmap("in.bmp", recipe);
 }
 
 TEST(AnalysisRun, EveryWayOutReportsInOrder) {

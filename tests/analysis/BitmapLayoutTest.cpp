@@ -94,9 +94,9 @@ TEST(BitmapLayout, ChecksRunInOrderAndTheFirstFailureDecides) {
 }
 
 TEST(BitmapLayout, ReadsTheOldCoreHeaderWithSixteenBitFields) {
-  TBitmapSpec spec = NoisyBitmap(7, 3);
-  spec.infoHeaderSize = 12;
-  Bytes bytes = EncodeBitmap(spec);
+  TBitmapRecipe recipe = NoisyBitmap(7, 3);
+  recipe.infoHeaderSize = 12;
+  Bytes bytes = EncodeBitmap(recipe);
   TBitmapLayout layout = ReadBitmapLayout(bytes.data(), std::min(bytes.size(), kHeaderBytesRead), bytes.size());
   EXPECT_EQ(layout.outcome, TLoadOutcome::Loaded);
   EXPECT_EQ(layout.width, 7);
@@ -116,10 +116,10 @@ TEST(BitmapLayout, TakesThePixelOffsetOfLongerHeadersAndShortPalettes) {
   for (const std::uint32_t headerSize : {40u, 108u, 124u}) {
     for (const std::uint32_t paletteEntries : {256u, 16u, 0u}) {
       SCOPED_TRACE(::testing::Message() << "header " << headerSize << ", palette " << paletteEntries);
-      TBitmapSpec spec = NoisyBitmap(5, 2);
-      spec.infoHeaderSize = headerSize;
-      spec.paletteEntries = paletteEntries;
-      const Bytes bytes = EncodeBitmap(spec);
+      TBitmapRecipe recipe = NoisyBitmap(5, 2);
+      recipe.infoHeaderSize = headerSize;
+      recipe.paletteEntries = paletteEntries;
+      const Bytes bytes = EncodeBitmap(recipe);
       const TBitmapLayout layout = ReadBitmapLayout(bytes.data(), std::min(bytes.size(), kHeaderBytesRead), bytes.size());
       EXPECT_EQ(layout.outcome, TLoadOutcome::Loaded);
       EXPECT_EQ(layout.pixelOffset, 14u + headerSize + 4u * paletteEntries);

@@ -25,20 +25,21 @@ class BitmapLoaderTest : public ::testing::Test {
     image->height = 66;
   }
 
-  // True when the width x height corner of the store holds the spec's
+  // True when the width x height corner of the store holds the recipe's
   // samples and the rest of the store is as SetUp left it.
-  ::testing::AssertionResult HoldsExactly(const TBitmapSpec& spec) const {
+  ::testing::AssertionResult HoldsExactly(const TBitmapRecipe& recipe) const {
     for (int r = 0; r < kStoreSide; ++r) {
       for (int c = 0; c < kStoreSide; ++c) {
-        const bool inside = r < spec.height && c < spec.width;
-        const std::uint8_t expected = inside ? spec.pixels[static_cast<std::size_t>(r) * spec.width + c] : kEarlierSample;
+        const bool inside = r < recipe.height && c < recipe.width;
+        const std::size_t at = static_cast<std::size_t>(r) * recipe.width + c;
+        const std::uint8_t expected = inside ? recipe.pixels[at] : kEarlierSample;
         if (image->samples[r][c] != expected) {
           return ::testing::AssertionFailure() << "sample (" << r << ", " << c << ") is " << int{image->samples[r][c]}
                                                << ", expected " << int{expected};
         }
       }
     }
-    if (image->width != spec.width || image->height != spec.height) {
+    if (image->width != recipe.width || image->height != recipe.height) {
       return ::testing::AssertionFailure() << "size " << image->width << " x " << image->height;
     }
     return ::testing::AssertionSuccess();
@@ -59,17 +60,17 @@ TEST_F(BitmapLoaderTest, AlignmentBytesNeverReachTheSamples) {
   for (const std::int32_t width : {5, 6, 7, 8}) {
     SCOPED_TRACE(::testing::Message() << "width " << width);
     SetUp();
-    const TBitmapSpec spec = NoisyBitmap(width, 3, width);  // alignment bytes are 0xEE
-    const TLoadResult result = LoadGrayBitmap(folder.WriteBitmap("a.bmp", spec), *image);
+    const TBitmapRecipe recipe = NoisyBitmap(width, 3, width);  // alignment bytes are 0xEE
+    const TLoadResult result = LoadGrayBitmap(folder.WriteBitmap("a.bmp", recipe), *image);
     EXPECT_EQ(result.outcome, TLoadOutcome::Loaded);
     EXPECT_EQ(result.width, width);
     EXPECT_EQ(result.height, 3);
-    EXPECT_TRUE(HoldsExactly(spec));
+    EXPECT_TRUE(HoldsExactly(recipe));
   }
 }
 
 TEST_F(BitmapLoaderTest, EveryHeaderFormStoresTheBottomLineFirst) {
-  const TBitmapSpec base = NoisyBitmap(13, 9, 7);
+  const TBitmapRecipe base = NoisyBitmap(13, 9, 7);
   struct {
     const char* name;
     bool topDown;
@@ -81,37 +82,37 @@ TEST_F(BitmapLoaderTest, EveryHeaderFormStoresTheBottomLineFirst) {
   for (const auto& form : forms) {
     SCOPED_TRACE(form.name);
     SetUp();
-    TBitmapSpec spec = base;
-    spec.topDown = form.topDown;
-    spec.infoHeaderSize = form.headerSize;
-    spec.paletteEntries = form.paletteEntries;
-    EXPECT_EQ(LoadGrayBitmap(folder.WriteBitmap("a.bmp", spec), *image).outcome, TLoadOutcome::Loaded);
+    TBitmapRecipe recipe = base;
+    recipe.topDown = form.topDown;
+    recipe.infoHeaderSize = form.headerSize;
+    recipe.paletteEntries = form.paletteEntries;
+    EXPECT_EQ(LoadGrayBitmap(folder.WriteBitmap("a.bmp", recipe), *image).outcome, TLoadOutcome::Loaded);
     EXPECT_TRUE(HoldsExactly(base));
   }
 }
 
 TEST_F(BitmapLoaderTest, LargestImageLoadsWhole) {
-  const TBitmapSpec spec = NoisyBitmap(2000, 2000, 3);
-  EXPECT_EQ(LoadGrayBitmap(folder.WriteBitmap("big.bmp", spec), *image).outcome, TLoadOutcome::Loaded);
-  EXPECT_TRUE(HoldsExactly(spec));
+  const TBitmapRecipe recipe = NoisyBitmap(2000, 2000, 3);
+  EXPECT_EQ(LoadGrayBitmap(folder.WriteBitmap("big.bmp", recipe), *image).outcome, TLoadOutcome::Loaded);
+  EXPECT_TRUE(HoldsExactly(recipe));
 }
 
 TEST_F(BitmapLoaderTest, LastRowMayLackItsAlignmentBytes) {
-  const TBitmapSpec spec = NoisyBitmap(5, 4);
-  std::vector<std::uint8_t> bytes = EncodeBitmap(spec);
+  const TBitmapRecipe recipe = NoisyBitmap(5, 4);
+  std::vector<std::uint8_t> bytes = EncodeBitmap(recipe);
   bytes.resize(bytes.size() - 3);
   EXPECT_EQ(LoadGrayBitmap(folder.WriteFile("a.bmp", bytes), *image).outcome, TLoadOutcome::Loaded);
-  EXPECT_TRUE(HoldsExactly(spec));
+  EXPECT_TRUE(HoldsExactly(recipe));
 }
 
 TEST_F(BitmapLoaderTest, EveryFailureLeavesTheStoreUntouched) {
   const std::vector<std::uint8_t> good = EncodeBitmap(NoisyBitmap(100, 20));
   auto cut = [&](std::size_t size) { return std::vector<std::uint8_t>(good.begin(), good.begin() + size); };
-  TBitmapSpec wide = NoisyBitmap(2001, 2);
-  TBitmapSpec deep = NoisyBitmap(2, 2001);
-  TBitmapSpec rle = NoisyBitmap(10, 10);
+  TBitmapRecipe wide = NoisyBitmap(2001, 2);
+  TBitmapRecipe deep = NoisyBitmap(2, 2001);
+  TBitmapRecipe rle = NoisyBitmap(10, 10);
   rle.compression = 1;
-  TBitmapSpec rgb = NoisyBitmap(10, 10);
+  TBitmapRecipe rgb = NoisyBitmap(10, 10);
   rgb.bitsPerPixel = 24;
   const struct {
     const char* name;
@@ -148,8 +149,8 @@ TEST_F(BitmapLoaderTest, OnlyRegularFilesOpen) {
 }
 
 TEST_F(BitmapLoaderTest, SmallImageAfterLargeKeepsTheRestOfTheStore) {
-  const TBitmapSpec large = NoisyBitmap(100, 100, 1);
-  const TBitmapSpec small = NoisyBitmap(50, 50, 2);
+  const TBitmapRecipe large = NoisyBitmap(100, 100, 1);
+  const TBitmapRecipe small = NoisyBitmap(50, 50, 2);
   ASSERT_EQ(LoadGrayBitmap(folder.WriteBitmap("large.bmp", large), *image).outcome, TLoadOutcome::Loaded);
   ASSERT_EQ(LoadGrayBitmap(folder.WriteBitmap("small.bmp", small), *image).outcome, TLoadOutcome::Loaded);
   EXPECT_EQ(image->width, 50);

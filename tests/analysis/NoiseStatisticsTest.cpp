@@ -38,8 +38,8 @@ int OpenDescriptors() {
 
 class NoiseStatisticsTest : public ::testing::Test {
  protected:
-  TNoiseOutcome Measure(const TBitmapSpec& spec) {
-    return MeasureNoise(*GridOf(spec), spec.width, spec.height, reporter);
+  TNoiseOutcome Measure(const TBitmapRecipe& recipe) {
+    return MeasureNoise(*GridOf(recipe), recipe.width, recipe.height, reporter);
   }
   TScratchDirectory folder;
   TRecordingReporter reporter;
@@ -90,9 +90,9 @@ TEST_F(NoiseStatisticsTest, UniformImagesHaveNoNoiseEvenAtLargeSizes) {
 }
 
 TEST_F(NoiseStatisticsTest, OneOddPixelInTheLargestImageIsNoise) {
-  TBitmapSpec spec = testing::Uniform(2000, 2000, 200);
-  spec.pixels[1234567] = 201;
-  EXPECT_EQ(Measure(spec), TNoiseOutcome::Measured);
+  TBitmapRecipe recipe = testing::Uniform(2000, 2000, 200);
+  recipe.pixels[1234567] = 201;
+  EXPECT_EQ(Measure(recipe), TNoiseOutcome::Measured);
   const auto lines = ResultLines();
   ASSERT_EQ(lines.size(), 23u);
   EXPECT_EQ(lines[0], "0,0.00050,1.000,4000000");
@@ -118,9 +118,9 @@ TEST_F(NoiseStatisticsTest, NarrowImageStopsAtTheFirstEmptyWindow) {
 }
 
 TEST_F(NoiseStatisticsTest, TooFewPixelsForTheOverallWindowLeaveAnEmptyFile) {
-  for (const auto& spec : {NoisyBitmap(1, 1), NoisyBitmap(0, 5), NoisyBitmap(7, 0)}) {
-    SCOPED_TRACE(::testing::Message() << spec.width << " x " << spec.height);
-    EXPECT_THROW(Measure(spec), EInvalidOp);
+  for (const auto& recipe : {NoisyBitmap(1, 1), NoisyBitmap(0, 5), NoisyBitmap(7, 0)}) {
+    SCOPED_TRACE(::testing::Message() << recipe.width << " x " << recipe.height);
+    EXPECT_THROW(Measure(recipe), EInvalidOp);
     EXPECT_EQ(testing::ReadWholeFile("resultSD.csv"), "");
   }
 }
@@ -128,21 +128,21 @@ TEST_F(NoiseStatisticsTest, TooFewPixelsForTheOverallWindowLeaveAnEmptyFile) {
 TEST_F(NoiseStatisticsTest, AgreesByteForByteWithThePlainTranscription) {
   auto extremes = [](std::int32_t r, std::int32_t c) -> std::uint8_t { return (r * 31 + c * 17) % 5 == 0 ? 255 : 0; };
   auto gradient = [](std::int32_t r, std::int32_t c) { return static_cast<std::uint8_t>((r * 3 + c) / 16); };
-  const std::vector<TBitmapSpec> images = {
+  const std::vector<TBitmapRecipe> images = {
       NoisyBitmap(11, 11, 1),     NoisyBitmap(12, 13, 2),      NoisyBitmap(64, 33, 3),
       NoisyBitmap(2000, 11, 4),   NoisyBitmap(11, 2000, 5),    NoisyBitmap(2000, 2000, 6),
       GrayBitmap(2000, 2000, extremes), GrayBitmap(317, 251, gradient), testing::VerticalStripes(),
       NoisyBitmap(5, 100, 7),     NoisyBitmap(100, 5, 8),      NoisyBitmap(11, 1, 9),
       NoisyBitmap(1, 30, 10),     NoisyBitmap(2, 2, 11),
   };
-  for (const TBitmapSpec& spec : images) {
-    SCOPED_TRACE(::testing::Message() << spec.width << " x " << spec.height);
+  for (const TBitmapRecipe& recipe : images) {
+    SCOPED_TRACE(::testing::Message() << recipe.width << " x " << recipe.height);
     reporter.calls.clear();
-    const TLiteralNoise expected = LiteralMeasureNoise(spec);
+    const TLiteralNoise expected = LiteralMeasureNoise(recipe);
     if (expected.end == TLiteralNoise::TEnd::InvalidOp) {
-      EXPECT_THROW(Measure(spec), EInvalidOp);
+      EXPECT_THROW(Measure(recipe), EInvalidOp);
     } else {
-      EXPECT_EQ(Measure(spec), expected.end == TLiteralNoise::TEnd::NoNoise ? TNoiseOutcome::NoNoise
+      EXPECT_EQ(Measure(recipe), expected.end == TLiteralNoise::TEnd::NoNoise ? TNoiseOutcome::NoNoise
                                                                              : TNoiseOutcome::Measured);
     }
     EXPECT_EQ(testing::ReadWholeFile("resultSD.csv"), expected.file);

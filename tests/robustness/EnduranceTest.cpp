@@ -52,9 +52,9 @@ std::vector<std::uint8_t> Uniform(std::int32_t width, std::int32_t height) {
 }
 
 std::vector<std::uint8_t> TopDown(std::int32_t width, std::int32_t height) {
-  TBitmapSpec spec = NoisyBitmap(width, height, 7);
-  spec.topDown = true;
-  return EncodeBitmap(spec);
+  TBitmapRecipe recipe = NoisyBitmap(width, height, 7);
+  recipe.topDown = true;
+  return EncodeBitmap(recipe);
 }
 
 // The same run in this process, through the program's own image store and
@@ -93,9 +93,9 @@ class EnduranceTest : public ::testing::Test {
     Add(small_, "too small 5 x 100", EncodeBitmap(NoisyBitmap(5, 100, 11)));
     Add(small_, "top-down 30 x 20", TopDown(30, 20));
     Add(small_, "24-bit", [] {
-      TBitmapSpec spec = NoisyBitmap(40, 30);
-      spec.bitsPerPixel = 24;
-      return EncodeBitmap(spec);
+      TBitmapRecipe recipe = NoisyBitmap(40, 30);
+      recipe.bitsPerPixel = 24;
+      return EncodeBitmap(recipe);
     }());
     Add(small_, "small uniform 20 x 20", Uniform(20, 20));
     small_.push_back({"missing file", (inputs_ / "missing.bmp").string(), {}});

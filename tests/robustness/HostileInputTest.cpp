@@ -25,7 +25,7 @@ constexpr std::uint32_t kStandardPixelOffset = 14 + 40 + 256 * 4;
 
 // ---- Input builders ------------------------------------------------------
 
-Bytes Encode(const TBitmapSpec& spec) { return EncodeBitmap(spec); }
+Bytes Encode(const TBitmapRecipe& recipe) { return EncodeBitmap(recipe); }
 
 Bytes Noisy(std::int32_t width, std::int32_t height) { return Encode(NoisyBitmap(width, height)); }
 
@@ -52,22 +52,22 @@ Bytes WithHeight(std::int32_t height) { return Patched32(Noisy(16, 16), 22, stat
 Bytes WithInfoSize(std::uint32_t size) { return Patched32(Noisy(16, 16), 14, size); }
 Bytes WithPixelOffset(std::uint32_t offset) { return Patched32(Noisy(16, 16), 10, offset); }
 
-TBitmapSpec NoisyWith(std::int32_t width, std::int32_t height, const std::function<void(TBitmapSpec&)>& change) {
-  TBitmapSpec spec = NoisyBitmap(width, height);
-  change(spec);
-  return spec;
+TBitmapRecipe NoisyWith(std::int32_t width, std::int32_t height, const std::function<void(TBitmapRecipe&)>& change) {
+  TBitmapRecipe recipe = NoisyBitmap(width, height);
+  change(recipe);
+  return recipe;
 }
 
 Bytes Depth(std::uint16_t bits, std::uint32_t paletteEntries, std::uint32_t compression = 0) {
-  return Encode(NoisyWith(40, 30, [&](TBitmapSpec& spec) {
-    spec.bitsPerPixel = bits;
-    spec.paletteEntries = paletteEntries;
-    spec.compression = compression;
+  return Encode(NoisyWith(40, 30, [&](TBitmapRecipe& recipe) {
+    recipe.bitsPerPixel = bits;
+    recipe.paletteEntries = paletteEntries;
+    recipe.compression = compression;
   }));
 }
 
 Bytes Compressed(std::uint32_t compression) {
-  return Encode(NoisyWith(16, 16, [&](TBitmapSpec& spec) { spec.compression = compression; }));
+  return Encode(NoisyWith(16, 16, [&](TBitmapRecipe& recipe) { recipe.compression = compression; }));
 }
 
 Bytes PngSignature() {
@@ -92,7 +92,7 @@ struct TExpected {
   int exitStatus = kExitFailed;
   TResultState result = TResultState::Kept;
   int resultLines = 0;
-  std::optional<TBitmapSpec> reference;  // for AsReference
+  std::optional<TBitmapRecipe> reference;  // for AsReference
 };
 
 TExpected Refused(const std::string& message) {
@@ -120,7 +120,7 @@ TExpected TooSmall(std::int32_t width, std::int32_t height, int lines) {
 }
 
 // Measured, with the numbers of `reference` written as a plain bitmap.
-TExpected MeasuredAs(const TBitmapSpec& reference) {
+TExpected MeasuredAs(const TBitmapRecipe& reference) {
   TExpected expected;
   expected.log = MessageLines(Message::kSuccess);
   expected.width = std::to_string(reference.width);
@@ -148,8 +148,8 @@ struct THostileCase {
 };
 
 std::vector<THostileCase> ContentCases() {
-  const TBitmapSpec square = NoisyBitmap(16, 16);
-  const TBitmapSpec odd = NoisyBitmap(17, 16);
+  const TBitmapRecipe square = NoisyBitmap(16, 16);
+  const TBitmapRecipe odd = NoisyBitmap(17, 16);
   const Bytes oddBytes = Encode(odd);
   const std::size_t oddRow = 20;  // 17 pixels and 3 alignment bytes
   const std::int32_t minInt = std::numeric_limits<std::int32_t>::min();
@@ -180,11 +180,11 @@ std::vector<THostileCase> ContentCases() {
       {"EightBitBitfields", FileOf(Compressed(3)), RefusedShowingSize(Message::kCompressed, 16, 16)},
       {"CompressionAllOnes", FileOf(Compressed(0xFFFFFFFF)), RefusedShowingSize(Message::kCompressed, 16, 16)},
       // Information header sizes.
-      {"CoreHeader12", FileOf(Encode(NoisyWith(16, 16, [](TBitmapSpec& s) { s.infoHeaderSize = 12; }))),
+      {"CoreHeader12", FileOf(Encode(NoisyWith(16, 16, [](TBitmapRecipe& s) { s.infoHeaderSize = 12; }))),
        MeasuredAs(square)},
-      {"InfoHeader108", FileOf(Encode(NoisyWith(16, 16, [](TBitmapSpec& s) { s.infoHeaderSize = 108; }))),
+      {"InfoHeader108", FileOf(Encode(NoisyWith(16, 16, [](TBitmapRecipe& s) { s.infoHeaderSize = 108; }))),
        MeasuredAs(square)},
-      {"InfoHeader124", FileOf(Encode(NoisyWith(16, 16, [](TBitmapSpec& s) { s.infoHeaderSize = 124; }))),
+      {"InfoHeader124", FileOf(Encode(NoisyWith(16, 16, [](TBitmapRecipe& s) { s.infoHeaderSize = 124; }))),
        MeasuredAs(square)},
       {"InfoHeader0", FileOf(WithInfoSize(0)), Refused(Message::kNotBitmap)},
       {"InfoHeader11", FileOf(WithInfoSize(11)), Refused(Message::kNotBitmap)},
@@ -193,7 +193,7 @@ std::vector<THostileCase> ContentCases() {
       {"InfoHeaderMaxInt", FileOf(WithInfoSize(0x7FFFFFFF)), Refused(Message::kNotBitmap)},
       {"InfoHeaderAllOnes", FileOf(WithInfoSize(0xFFFFFFFF)), Refused(Message::kNotBitmap)},
       // Where the pixel rows start.
-      {"ShortPalette", FileOf(Encode(NoisyWith(16, 16, [](TBitmapSpec& s) { s.paletteEntries = 16; }))),
+      {"ShortPalette", FileOf(Encode(NoisyWith(16, 16, [](TBitmapRecipe& s) { s.paletteEntries = 16; }))),
        MeasuredAs(square)},
       {"PixelOffset0", FileOf(WithPixelOffset(0)), Refused(Message::kNotBitmap)},
       {"PixelOffsetInFileHeader", FileOf(WithPixelOffset(10)), Refused(Message::kNotBitmap)},
@@ -209,7 +209,7 @@ std::vector<THostileCase> ContentCases() {
       {"WidthMinus1", FileOf(WithWidth(-1)), Refused(Message::kNotBitmap)},
       // A top-down bitmap of one row: line 1 and "Tate", then the empty
       // vertical window of lag 1.
-      {"HeightMinus1", FileOf(Encode(NoisyWith(16, 1, [](TBitmapSpec& s) { s.topDown = true; }))), TooSmall(16, 1, 2)},
+      {"HeightMinus1", FileOf(Encode(NoisyWith(16, 1, [](TBitmapRecipe& s) { s.topDown = true; }))), TooSmall(16, 1, 2)},
       {"Width2000", FileOf(Noisy(2000, 12)), MeasuredAs(NoisyBitmap(2000, 12))},
       {"Height2000", FileOf(Noisy(12, 2000)), MeasuredAs(NoisyBitmap(12, 2000))},
       {"Width2001", FileOf(WithWidth(2001)), Refused(Message::kWidth)},
@@ -220,7 +220,7 @@ std::vector<THostileCase> ContentCases() {
       {"HeightMinInt", FileOf(WithHeight(minInt)), Refused(Message::kNotBitmap)},
       {"WidthMaxInt", FileOf(WithWidth(maxInt)), Refused(Message::kWidth)},
       {"HeightMaxInt", FileOf(WithHeight(maxInt)), RefusedShowingSize(Message::kHeight, 16, maxInt)},
-      {"TopDown", FileOf(Encode(NoisyWith(16, 16, [](TBitmapSpec& s) { s.topDown = true; }))), MeasuredAs(square)},
+      {"TopDown", FileOf(Encode(NoisyWith(16, 16, [](TBitmapRecipe& s) { s.topDown = true; }))), MeasuredAs(square)},
   };
 }
 
@@ -240,7 +240,7 @@ TPrepare LongRelativePath(std::size_t length) {
 }
 
 std::vector<THostileCase> PathCases() {
-  const TBitmapSpec square = NoisyBitmap(16, 16);
+  const TBitmapRecipe square = NoisyBitmap(16, 16);
   return {
       {"Directory",
        [](const std::filesystem::path& f) {
@@ -283,10 +283,10 @@ std::vector<THostileCase> PathCases() {
 
 // ---- Running a case ------------------------------------------------------
 
-// The result file a plain 40-byte-header bitmap of `spec` gives.
-std::string ReferenceResult(const TBitmapSpec& spec) {
+// The result file a plain 40-byte-header bitmap of `recipe` gives.
+std::string ReferenceResult(const TBitmapRecipe& recipe) {
   const testing::TTempFolder folder;
-  testing::WriteAllBytes(folder / "reference.bmp", EncodeBitmap(spec));
+  testing::WriteAllBytes(folder / "reference.bmp", EncodeBitmap(recipe));
   const TCliRun run = RunCli((folder / "reference.bmp").string(), folder.Path());
   EXPECT_EQ(run.LogLines(), LogOf(MessageLines(Message::kSuccess))) << "the reference bitmap must measure";
   return ReadResultFile(folder.Path());
@@ -353,8 +353,8 @@ std::size_t NextCut(std::size_t cut, const THeaderLayout& layout, std::size_t pi
 TEST(HostileHeaderCutTest, EveryCutBeforeThePixelDataIsRefused) {
   for (const THeaderLayout layout :
        {THeaderLayout{40, 54}, THeaderLayout{12, 26}, THeaderLayout{108, 54}, THeaderLayout{124, 54}}) {
-    const TBitmapSpec spec = NoisyWith(16, 16, [&](TBitmapSpec& s) { s.infoHeaderSize = layout.infoHeaderSize; });
-    const Bytes bytes = EncodeBitmap(spec);
+    const TBitmapRecipe recipe = NoisyWith(16, 16, [&](TBitmapRecipe& s) { s.infoHeaderSize = layout.infoHeaderSize; });
+    const Bytes bytes = EncodeBitmap(recipe);
     const std::size_t pixelOffset = bytes.size() - 16 * 16;
     for (std::size_t cut = 0; cut < pixelOffset; cut = NextCut(cut, layout, pixelOffset)) {
       SCOPED_TRACE("info header " + std::to_string(layout.infoHeaderSize) + ", file cut to " + std::to_string(cut) +

@@ -9,12 +9,12 @@
 namespace mottlex::testing {
 
 // 12 x 11 (or, turned, 11 x 12) image: even columns (rows) 0, odd ones 255.
-TBitmapSpec VerticalStripes();
-TBitmapSpec HorizontalStripes();
+TBitmapRecipe VerticalStripes();
+TBitmapRecipe HorizontalStripes();
 
-TBitmapSpec Uniform(std::int32_t width, std::int32_t height, std::uint8_t value);
+TBitmapRecipe Uniform(std::int32_t width, std::int32_t height, std::uint8_t value);
 
-// A grid on the heap holding the samples of `spec` in its top-left corner.
-std::unique_ptr<TSampleGrid> GridOf(const TBitmapSpec& spec);
+// A grid on the heap holding the samples of `recipe` in its top-left corner.
+std::unique_ptr<TSampleGrid> GridOf(const TBitmapRecipe& recipe);
 
 }  // namespace mottlex::testing

@@ -47,10 +47,10 @@ std::string Line(const char* format, int lag, double a, double b, int n) {
 
 }  // namespace
 
-TLiteralNoise LiteralMeasureNoise(const TBitmapSpec& spec) {
-  const int w = spec.width;
-  const int h = spec.height;
-  auto x = [&](int r, int c) { return static_cast<double>(spec.pixels[static_cast<std::size_t>(r) * w + c]); };
+TLiteralNoise LiteralMeasureNoise(const TBitmapRecipe& recipe) {
+  const int w = recipe.width;
+  const int h = recipe.height;
+  auto x = [&](int r, int c) { return static_cast<double>(recipe.pixels[static_cast<std::size_t>(r) * w + c]); };
   TLiteralNoise out;
 
   TAccumulator all;

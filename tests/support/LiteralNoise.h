@@ -18,7 +18,7 @@ struct TLiteralNoise {
   std::vector<std::string> shown;  // "result <slot> <text>", in call order
 };
 
-// Measures the samples of `spec` (store order) as the statistics stage must.
-TLiteralNoise LiteralMeasureNoise(const TBitmapSpec& spec);
+// Measures the samples of `recipe` (store order) as the statistics stage must.
+TLiteralNoise LiteralMeasureNoise(const TBitmapRecipe& recipe);
 
 }  // namespace mottlex::testing

@@ -16,8 +16,8 @@ TScratchDirectory::~TScratchDirectory() {
   std::filesystem::current_path(previous_, ignored);
 }
 
-std::string TScratchDirectory::WriteBitmap(const std::string& name, const TBitmapSpec& spec) const {
-  return WriteFile(name, EncodeBitmap(spec));
+std::string TScratchDirectory::WriteBitmap(const std::string& name, const TBitmapRecipe& recipe) const {
+  return WriteFile(name, EncodeBitmap(recipe));
 }
 
 std::string TScratchDirectory::WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const {

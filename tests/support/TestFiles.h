@@ -21,8 +21,8 @@ class TScratchDirectory {
   TScratchDirectory& operator=(const TScratchDirectory&) = delete;
 
   std::string Path() const { return folder_.Path().string(); }
-  // Writes `spec` as a bitmap file named `name` in the folder; returns the name.
-  std::string WriteBitmap(const std::string& name, const TBitmapSpec& spec) const;
+  // Writes `recipe` as a bitmap file named `name` in the folder; returns the name.
+  std::string WriteBitmap(const std::string& name, const TBitmapRecipe& recipe) const;
   std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
 
  private:

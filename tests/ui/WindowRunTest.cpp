@@ -41,9 +41,9 @@ TStrings FieldsOf(const TForm1& window) {
           window.Edit10->Text(), window.Edit6->Text(), window.Edit12->Text()};
 }
 
-TBitmapSpec With(TBitmapSpec spec, const std::function<void(TBitmapSpec&)>& change) {
-  change(spec);
-  return spec;
+TBitmapRecipe With(TBitmapRecipe recipe, const std::function<void(TBitmapRecipe&)>& change) {
+  change(recipe);
+  return recipe;
 }
 
 struct TWayOut {

@@ -1,7 +1,7 @@
 // The analysis done the plain way, as the yardstick of the benchmarks: the
 // bitmap read one byte at a time through a buffered stdio stream, the full
-// grid converted, then 21 separate passes over the grid with double sums,
-// each statistic written with fprintf. Same results as the tool, byte for byte,
+// grid converted, then the 21 separate passes over the grid with double sums
+// of LiteralMeasureNoise, its lines formatted with printf. Same results as the tool, byte for byte,
 // on the well-formed 8-bit bitmaps it is used on here.
 #pragma once
 

@@ -22,9 +22,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using testing::GridOf;
-using testing::LiteralMeasureNoise;
 using testing::ResultLines;
-using testing::TLiteralNoise;
 using testing::TRecordingReporter;
 using testing::TScratchDirectory;
 
@@ -138,15 +136,20 @@ TEST_F(NoiseStatisticsTest, AgreesByteForByteWithThePlainTranscription) {
   for (const TBitmapRecipe& recipe : images) {
     SCOPED_TRACE(::testing::Message() << recipe.width << " x " << recipe.height);
     reporter.calls.clear();
-    const TLiteralNoise expected = LiteralMeasureNoise(recipe);
+    const auto grid = GridOf(recipe);
+    const TLiteralNoise expected = LiteralMeasureNoise(*grid, recipe.width, recipe.height);
     if (expected.end == TLiteralNoise::TEnd::InvalidOp) {
-      EXPECT_THROW(Measure(recipe), EInvalidOp);
+      EXPECT_THROW(MeasureNoise(*grid, recipe.width, recipe.height, reporter), EInvalidOp);
     } else {
-      EXPECT_EQ(Measure(recipe), expected.end == TLiteralNoise::TEnd::NoNoise ? TNoiseOutcome::NoNoise
-                                                                             : TNoiseOutcome::Measured);
+      EXPECT_EQ(MeasureNoise(*grid, recipe.width, recipe.height, reporter),
+                expected.end == TLiteralNoise::TEnd::NoNoise ? TNoiseOutcome::NoNoise : TNoiseOutcome::Measured);
     }
     EXPECT_EQ(testing::ReadWholeFile("resultSD.csv"), expected.file);
-    EXPECT_THAT(reporter.calls, ElementsAreArray(expected.shown));
+    std::vector<std::string> expectedCalls;
+    for (const auto& shown : expected.shown) {
+      expectedCalls.push_back("result " + testing::SlotName(shown.slot) + " " + shown.text);
+    }
+    EXPECT_THAT(reporter.calls, ElementsAreArray(expectedCalls));
   }
 }
 

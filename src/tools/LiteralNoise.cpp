@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace mottlex::testing {
+namespace mottlex {
 namespace {
 
 struct TAccumulator {
@@ -47,10 +47,10 @@ std::string Line(const char* format, int lag, double a, double b, int n) {
 
 }  // namespace
 
-TLiteralNoise LiteralMeasureNoise(const TBitmapRecipe& recipe) {
-  const int w = recipe.width;
-  const int h = recipe.height;
-  auto x = [&](int r, int c) { return static_cast<double>(recipe.pixels[static_cast<std::size_t>(r) * w + c]); };
+TLiteralNoise LiteralMeasureNoise(const TSampleGrid& grid, int width, int height) {
+  const int w = width;
+  const int h = height;
+  auto x = [&](int r, int c) { return grid.cells[r][c]; };
   TLiteralNoise out;
 
   TAccumulator all;
@@ -89,13 +89,13 @@ TLiteralNoise LiteralMeasureNoise(const TBitmapRecipe& recipe) {
       const double ratio = static_cast<double>(static_cast<long double>(sdj) / sd);
       out.file += Line("%d,%.5f,%.5f,%d\r\n", j, sdj, ratio, window.n);
       if (j <= 2) {
-        const char* slot = vertical ? (j == 1 ? "VerticalLag1" : "VerticalLag2")
-                                    : (j == 1 ? "HorizontalLag1" : "HorizontalLag2");
-        out.shown.push_back(std::string("result ") + slot + " " + DisplayText(ratio));
+        const TResultSlot slot = vertical ? (j == 1 ? TResultSlot::VerticalLag1 : TResultSlot::VerticalLag2)
+                                          : (j == 1 ? TResultSlot::HorizontalLag1 : TResultSlot::HorizontalLag2);
+        out.shown.push_back({slot, DisplayText(ratio)});
       }
     }
   }
   return out;
 }
 
-}  // namespace mottlex::testing
+}  // namespace mottlex

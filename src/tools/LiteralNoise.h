@@ -1,0 +1,30 @@
+// The noise statistics done the plain way: 21 separate passes over the grid
+// with double sums, printf formatting, and the display text built from the
+// integer number of ten-thousandths. Written apart from the tool's own
+// statistics stage, as the reference the tests compare it with byte for byte
+// and the yardstick the benchmarks time it against.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "AnalysisTypes.h"
+
+namespace mottlex {
+
+struct TLiteralNoise {
+  enum class TEnd { NoNoise, Measured, InvalidOp };
+  struct TShown {
+    TResultSlot slot;
+    std::string text;  // always with "." as decimal separator
+  };
+  TEnd end = TEnd::Measured;
+  std::string file;           // the bytes "resultSD.csv" must hold
+  std::vector<TShown> shown;  // the ratios shown, in call order
+};
+
+// Measures the top-left width x height corner of `grid`. On InvalidOp, `file`
+// and `shown` hold what came before the first window short of values.
+TLiteralNoise LiteralMeasureNoise(const TSampleGrid& grid, int width, int height);
+
+}  // namespace mottlex

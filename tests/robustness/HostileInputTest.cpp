@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <ostream>
 
 #include "BitmapWriter.h"
 #include "CliProcess.h"
@@ -146,6 +147,9 @@ struct THostileCase {
   TPrepare prepare;
   TExpected expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const THostileCase& hostileCase, std::ostream* out) { *out << hostileCase.name; }
 
 std::vector<THostileCase> ContentCases() {
   const TBitmapRecipe square = NoisyBitmap(16, 16);

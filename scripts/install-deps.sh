@@ -10,6 +10,7 @@ packages=(
   fonts-ipafont-gothic fontconfig
   clang libclang-rt-14-dev llvm
   locales
+  libpng-dev libtiff-dev
 )
 
 missing=()

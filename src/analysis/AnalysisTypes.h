@@ -6,10 +6,15 @@
 
 namespace mottlex {
 
-// Largest image side the tool accepts, and the fixed side of both matrices.
+// Largest image side the fixed matrices hold, and their fixed side. Larger
+// images, and every form the matrices cannot hold, are streamed row by row.
 inline constexpr std::int32_t kMaxImageSide = 2000;
 inline constexpr std::int32_t kStoreSide = 2048;
 inline constexpr std::int64_t kStoreCells = std::int64_t{kStoreSide} * kStoreSide;
+
+// Largest image the tool measures at all: each side, and pixels in all.
+inline constexpr std::int32_t kMaxStreamSide = 65535;
+inline constexpr std::int64_t kMaxPixels = 2147483647;
 
 // The pixel store of the last loaded bitmap. Only the top-left width x height
 // corner is meaningful; the rest keeps whatever earlier loads left there.
@@ -32,6 +37,14 @@ enum class TLoadOutcome {
   HeightTooLarge,
   NotEightBit,
   Compressed,
+  TooManyPixels,       // width x height above kMaxPixels
+  CorruptRle,          // RLE8 data that runs past its row or image, or an unknown escape
+  CorruptImage,        // data the decoder rejects: bad checksum, bad stream, bad token
+  NotGray,             // a colour pixel in a PNG, TIFF or PPM
+  Transparent,         // a pixel that is not fully opaque
+  UnsupportedSamples,  // sample formats other than 1-16 bit unsigned integers
+  SampleAboveMaxval,   // a PGM/PPM sample above the file's maxval
+  LossyJpeg,           // JPEG: lossy compression changes the noise itself
   Loaded,
 };
 

@@ -37,14 +37,24 @@ bool ReadPixelRows(const InputFile& file, const TBitmapLayout& layout, TGrayImag
 }
 
 TLoadResult ResultOf(const TBitmapLayout& layout) {
-  return {layout.outcome, layout.sizeRead, layout.width, layout.height};
+  TLoadResult result;
+  result.outcome = layout.outcome;
+  result.sizeRead = layout.sizeRead;
+  result.width = layout.width;
+  result.height = layout.height;
+  return result;
 }
 
 }  // namespace
 
 TLoadResult LoadGrayBitmap(const std::string& path, TGrayImage& image) {
-  const InputFile file(path);
-  if (!file.IsOpen()) return {};
+  auto file = std::make_unique<InputFile>(path);
+  if (!file->IsOpen()) return {};
+  return LoadGrayBitmap(std::move(file), image);
+}
+
+TLoadResult LoadGrayBitmap(std::unique_ptr<InputFile> opened, TGrayImage& image) {
+  const InputFile& file = *opened;
 
   std::uint8_t header[kHeaderBytesRead];
   const std::size_t got = file.ReadAt(0, header, sizeof header);

@@ -3,7 +3,8 @@
 namespace mottlex {
 
 // The width and height messages say the horizontal or vertical size is too
-// large and that only 2000 pixels or less are supported.
+// large and that only 65535 pixels or less are supported; the pixel-count
+// message says the same of width x height.
 TOutcomeReport ReportOf(TLoadOutcome outcome) {
   switch (outcome) {
     case TLoadOutcome::InputNotOpened:
@@ -13,13 +14,31 @@ TOutcomeReport ReportOf(TLoadOutcome outcome) {
     case TLoadOutcome::InputTruncated:  // the size is shown when it was read
       return {true, true, "I can not read the whole input file."};
     case TLoadOutcome::WidthTooLarge:
-      return {false, false, "横のサイズが大きすぎます。2000 ピクセル以下のみサポートしています。"};
+      return {false, false, "横のサイズが大きすぎます。65535 ピクセル以下のみサポートしています。"};
     case TLoadOutcome::HeightTooLarge:
-      return {false, true, "縦のサイズが大きすぎます。2000 ピクセル以下のみサポートしています。"};
+      return {false, true, "縦のサイズが大きすぎます。65535 ピクセル以下のみサポートしています。"};
+    case TLoadOutcome::TooManyPixels:
+      return {false, true, "画素数が多すぎます。2147483647 ピクセル以下のみサポートしています。"};
     case TLoadOutcome::NotEightBit:
       return {false, true, "Error：256mode bmp file ではありません。"};
     case TLoadOutcome::Compressed:
       return {false, true, "Error：圧縮された bmp file には対応していません。"};
+    case TLoadOutcome::CorruptRle:
+      return {false, true, "Error：RLE8 圧縮データが壊れています。"};
+    case TLoadOutcome::CorruptImage:
+      return {false, true, "Error：画像データが壊れています。"};
+    case TLoadOutcome::NotGray:
+      return {false, true, "Error：グレースケール画像ではありません。"};
+    case TLoadOutcome::Transparent:
+      return {false, true, "Error：透明なピクセルを含む画像には対応していません。"};
+    case TLoadOutcome::UnsupportedSamples:
+      return {false, true, "Error：1～16 bit の整数サンプル以外には対応していません。"};
+    case TLoadOutcome::SampleAboveMaxval:
+      return {false, true, "Error：maxval を超えるサンプルがあります。"};
+    case TLoadOutcome::LossyJpeg:
+      return {false, false,
+              "Error：JPEG file には対応していません。非可逆圧縮は測るべきノイズそのものを変えてしまいます。"
+              "可逆形式 (BMP, PNG, TIFF, PGM) の元画像を測定してください。"};
     case TLoadOutcome::Loaded:
       break;
   }

@@ -39,13 +39,16 @@ TPnmHeader ReadPnmHeader(TPnmScanner& scanner) {
   if (!ReadMagic(scanner, header)) return header;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  if (!ReadField(scanner, width) || !ReadField(scanner, height)) return header;
+  if (!ReadField(scanner, width)) return header;
+  const TPnmToken heightToken = scanner.ReadNumber(height);
+  if (heightToken != TPnmToken::Number && heightToken != TPnmToken::NumberAtEnd) return header;
   // Numbers are capped below 2^31, so they fit; a capped one is too large.
   header.width = static_cast<std::int32_t>(width);
   header.height = static_cast<std::int32_t>(height);
   header.sizeRead = true;
   const TLoadOutcome size = CheckStreamedSize(width, height);
   if (size != TLoadOutcome::Loaded) return Ending(header, size);
+  if (heightToken != TPnmToken::Number) return header;
   if (header.samples != TPnmSamples::Bits) {
     std::uint32_t maxval = 0;
     if (!ReadField(scanner, maxval) || maxval == 0 || maxval > kLargestMaxval) return header;

@@ -35,14 +35,14 @@ TPnmHeader Ending(TPnmHeader header, TLoadOutcome outcome) {
 }  // namespace
 
 TPnmHeader ReadPnmHeader(TPnmScanner& scanner) {
-  TPnmHeader header;
+  TPnmHeader header;  // CorruptImage, the outcome of every plain return below
   if (!ReadMagic(scanner, header)) return header;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   if (!ReadField(scanner, width)) return header;
   const TPnmToken heightToken = scanner.ReadNumber(height);
   if (heightToken != TPnmToken::Number && heightToken != TPnmToken::NumberAtEnd) return header;
-  // Numbers are capped below 2^31, so they fit; a capped one is too large.
+  // Numbers are capped at 2^31 - 1, so they fit; a capped one is too large.
   header.width = static_cast<std::int32_t>(width);
   header.height = static_cast<std::int32_t>(height);
   header.sizeRead = true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 namespace mottlex {
 namespace {
@@ -218,6 +219,21 @@ std::vector<std::uint8_t> EncodeTiff(const TTiffRecipe& recipe) {
   written = written && TIFFFlush(tif);
   TIFFClose(tif);
   return written ? file.bytes : Bytes{};
+}
+
+std::vector<std::uint8_t> WithTiffTag(std::vector<std::uint8_t> file, std::uint16_t tag, std::uint32_t value) {
+  auto read16 = [&](std::size_t at) { return static_cast<std::uint32_t>(file.at(at) | file.at(at + 1) << 8); };
+  auto read32 = [&](std::size_t at) { return read16(at) | read16(at + 2) << 16; };
+  const std::size_t directory = read32(4);
+  for (std::size_t entry = 0; entry < read16(directory); ++entry) {
+    const std::size_t at = directory + 2 + 12 * entry;
+    if (read16(at) != tag) continue;
+    if (value > 0xFFFF) file.at(at + 2) = TIFF_LONG;
+    const int bytes = file.at(at + 2) == TIFF_SHORT ? 2 : 4;
+    for (int i = 0; i < bytes; ++i) file.at(at + 8 + i) = static_cast<std::uint8_t>(value >> (8 * i));
+    return file;
+  }
+  throw std::invalid_argument("tag not in the first directory");
 }
 
 }  // namespace mottlex

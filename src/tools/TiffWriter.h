@@ -43,4 +43,10 @@ TTiffRecipe GrayRgbTiff(std::uint32_t width, std::uint32_t height, std::uint16_t
 // The file libtiff writes for `recipe`; empty when libtiff refuses it.
 std::vector<std::uint8_t> EncodeTiff(const TTiffRecipe& recipe);
 
+// `file` (little-endian, classic) with the one value of `tag` in its first
+// directory replaced, written as a LONG where a SHORT cannot hold it: how
+// the tests make headers that lie. Throws std::invalid_argument when the
+// tag is not there.
+std::vector<std::uint8_t> WithTiffTag(std::vector<std::uint8_t> file, std::uint16_t tag, std::uint32_t value);
+
 }  // namespace mottlex

@@ -43,29 +43,6 @@ TTiffRecipe With(TTiffRecipe recipe, const std::function<void(TTiffRecipe&)>& ch
   return recipe;
 }
 
-// The offset of the value of `tag` in the first directory of a little-endian
-// classic Tiff file (the tag's value must fit in its entry).
-std::size_t ValueOffsetOf(const Bytes& bytes, std::uint16_t tag) {
-  auto read16 = [&](std::size_t at) { return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8); };
-  auto read32 = [&](std::size_t at) { return read16(at) | read16(at + 2) << 16; };
-  const std::size_t directory = read32(4);
-  for (std::size_t entry = 0; entry < read16(directory); ++entry) {
-    const std::size_t at = directory + 2 + 12 * entry;
-    if (read16(at) == tag) return at + 8;
-  }
-  throw std::runtime_error("tag not in the directory");
-}
-
-// The file with the one value of `tag` replaced, as a LONG where a SHORT
-// cannot hold it.
-Bytes WithTag(Bytes bytes, std::uint16_t tag, std::uint32_t value) {
-  const std::size_t at = ValueOffsetOf(bytes, tag);
-  if (value > 0xFFFF) bytes[at - 6] = TIFF_LONG;
-  const bool isShort = bytes[at - 6] == TIFF_SHORT;
-  for (int i = 0; i < (isShort ? 2 : 4); ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-  return bytes;
-}
-
 Bytes CutTo(Bytes bytes, std::size_t size) {
   bytes.resize(size);
   return bytes;
@@ -301,7 +278,7 @@ TEST_F(TiffRowsTest, ColourPixelEndsTheRunAtItsRow) {
 TEST_F(TiffRowsTest, SizesBeyondTheLimitsAreRefusedWithTheirSize) {
   const Bytes small = EncodeTiff(NoisyGrayTiff(16, 16, 8));
   auto sized = [&](std::uint32_t width, std::uint32_t height) {
-    return WithTag(WithTag(small, TIFFTAG_IMAGEWIDTH, width), TIFFTAG_IMAGELENGTH, height);
+    return WithTiffTag(WithTiffTag(small, TIFFTAG_IMAGEWIDTH, width), TIFFTAG_IMAGELENGTH, height);
   };
   const struct {
     Bytes bytes;
@@ -339,14 +316,14 @@ TEST_F(TiffRowsTest, ImageDataPastTheEndIsInputTruncatedBeforeAnyRow) {
     Bytes bytes;
   } cases[] = {
       {"strip starts near the end",
-       WithTag(plain, TIFFTAG_STRIPOFFSETS, static_cast<std::uint32_t>(plain.size() - 20))},
-      {"strip starts past the end", WithTag(plain, TIFFTAG_STRIPOFFSETS, 1U << 30)},
+       WithTiffTag(plain, TIFFTAG_STRIPOFFSETS, static_cast<std::uint32_t>(plain.size() - 20))},
+      {"strip starts past the end", WithTiffTag(plain, TIFFTAG_STRIPOFFSETS, 1U << 30)},
       {"compressed strip runs past the end",
-       WithTag(deflated, TIFFTAG_STRIPBYTECOUNTS, static_cast<std::uint32_t>(deflated.size()))},
+       WithTiffTag(deflated, TIFFTAG_STRIPBYTECOUNTS, static_cast<std::uint32_t>(deflated.size()))},
       {"huge size declared over a 16 x 16 strip",
-       WithTag(WithTag(WithTag(EncodeTiff(NoisyGrayTiff(16, 16, 8)), TIFFTAG_IMAGEWIDTH, 65535), TIFFTAG_IMAGELENGTH,
-                       32767),
-               TIFFTAG_ROWSPERSTRIP, 32767)},
+       WithTiffTag(WithTiffTag(WithTiffTag(EncodeTiff(NoisyGrayTiff(16, 16, 8)), TIFFTAG_IMAGEWIDTH, 65535),
+                               TIFFTAG_IMAGELENGTH, 32767),
+                   TIFFTAG_ROWSPERSTRIP, 32767)},
   };
   for (const auto& cut : cases) {
     SCOPED_TRACE(cut.name);
@@ -363,8 +340,8 @@ TEST_F(TiffRowsTest, CompressedDataThatEndsEarlyIsCorruptAtItsRow) {
     r.compression = COMPRESSION_ADOBE_DEFLATE;
     r.rowsPerStrip = 16;
   }));
-  const Bytes huge = WithTag(WithTag(WithTag(small, TIFFTAG_IMAGEWIDTH, 65535), TIFFTAG_IMAGELENGTH, 32767),
-                             TIFFTAG_ROWSPERSTRIP, 32767);
+  const Bytes huge = WithTiffTag(WithTiffTag(WithTiffTag(small, TIFFTAG_IMAGEWIDTH, 65535), TIFFTAG_IMAGELENGTH, 32767),
+                                 TIFFTAG_ROWSPERSTRIP, 32767);
   const TReading reading = Read(huge);
   ASSERT_EQ(reading.opened, TLoadOutcome::Loaded);
   EXPECT_EQ(reading.ended, TLoadOutcome::CorruptImage);
@@ -434,8 +411,8 @@ TEST_F(TiffRowsTest, LibtiffPrintsNothing) {
   ::testing::internal::CaptureStderr();
   Read(CutTo(file, file.size() / 2));
   Read(CutTo(file, 6));
-  Read(WithTag(file, TIFFTAG_STRIPBYTECOUNTS, 7));
-  Read(WithTag(file, TIFFTAG_PHOTOMETRIC, 77));
+  Read(WithTiffTag(file, TIFFTAG_STRIPBYTECOUNTS, 7));
+  Read(WithTiffTag(file, TIFFTAG_PHOTOMETRIC, 77));
   Read(damaged);
   Read(Bytes{'I', 'I', 42, 0, 0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3});
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");

@@ -65,8 +65,8 @@ TLoadOutcome CheckDataExtents(const TTiffFile& file) {
   for (std::uint32_t piece = 0; piece < pieces; ++piece) {
     const std::uint64_t offset = TIFFGetStrileOffset(tif, piece);
     const std::uint64_t bytes = TIFFGetStrileByteCount(tif, piece);
-    if (bytes > kMaxTiffBuffer) return TLoadOutcome::UnsupportedSamples;
     if (offset > file.Size() || bytes > file.Size() - offset) return TLoadOutcome::InputTruncated;
+    if (bytes > kMaxTiffBuffer) return TLoadOutcome::UnsupportedSamples;
   }
   return TLoadOutcome::Loaded;
 }
@@ -85,8 +85,9 @@ TImageInfo InfoOf(TIFF* tif, std::uint32_t width, std::uint32_t height, const TS
   info.height = static_cast<std::int32_t>(height);
   info.bitsPerSample = layout.bitsPerSample;
   info.maxValue = layout.bitsPerSample == 16 ? 65535 : 255;
-  // Rows are given in stored order, the first row as the top: the statistics
-  // are the same for a picture mirrored top to bottom or side to side.
+  // Rows are given in stored order, first row on top; Orientation is not
+  // applied. Mirroring changes none of the statistics; the transposed
+  // orientations (5-8) would swap the horizontal and vertical results.
   info.bottomUp = false;
   info.morePages = TIFFLastDirectory(tif) == 0;
   const std::uint16_t unit = FieldOrDefault(tif, TIFFTAG_RESOLUTIONUNIT);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -374,6 +375,20 @@ TEST_F(TiffRowsTest, RowOfTilesBeyondTheBufferIsRefused) {
   const TReading reading = Read(wide);
   EXPECT_EQ(reading.opened, TLoadOutcome::UnsupportedSamples);
   EXPECT_TRUE(reading.sizeRead);
+}
+
+TEST_F(TiffRowsTest, StripBeyondTheBufferIsRefused) {
+  // A Deflate strip declared 65 MiB long, inside a file made that long with
+  // zero bytes (sparse, so the test writes next to nothing).
+  const Bytes small = EncodeTiff(With(NoisyGrayTiff(40, 30, 8), [](TTiffRecipe& r) {
+    r.compression = COMPRESSION_ADOBE_DEFLATE;
+    r.rowsPerStrip = 30;
+  }));
+  const std::string path = folder.WriteFile("image.tif", WithTiffTag(small, TIFFTAG_STRIPBYTECOUNTS, 65U << 20));
+  std::filesystem::resize_file(path, 66U << 20);
+  const TLoadResult result = LoadGrayImage(path, *image);
+  EXPECT_EQ(result.outcome, TLoadOutcome::UnsupportedSamples);
+  EXPECT_TRUE(result.sizeRead);
 }
 
 TEST_F(TiffRowsTest, ResolutionIsGivenInPixelsPerMetre) {

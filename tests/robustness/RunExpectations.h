@@ -21,6 +21,7 @@ inline const std::string kNotEightBit = "Error：256mode bmp file ではあり�
 inline const std::string kCompressed = "Error：圧縮された bmp file には対応していません。";
 inline const std::string kCorruptImage = "Error：画像データが壊れています。";
 inline const std::string kNotGray = "Error：グレースケール画像ではありません。";
+inline const std::string kAboveMaxval = "Error：maxval を超えるサンプルがあります。";
 inline const std::string kUnsupportedSamples = "Error：1～16 bit の整数サンプル以外には対応していません。";
 inline const std::string kFirstPageOnly = "複数ページの TIFF file です。最初のページのみ測定します。";
 inline const std::string kOutputNotOpened = "I can not open an output file.";

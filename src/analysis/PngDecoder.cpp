@@ -77,7 +77,8 @@ bool CreatePngDecoder(TPngDecoder& decoder, TByteStream& input) {
   decoder.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &decoder, LeaveOnError, IgnoreWarning);
   if (decoder.png == nullptr) return false;
   decoder.info = png_create_info_struct(decoder.png);
-  if (decoder.info == nullptr || setjmp(png_jmpbuf(decoder.png))) return false;
+  if (decoder.info == nullptr) return false;
+  if (setjmp(png_jmpbuf(decoder.png))) return false;
   png_set_read_fn(decoder.png, &decoder, ReadFromStream);
   // Every size a header may state reaches our own check, which names what
   // is too large; libpng's default limits would call it corrupt.

@@ -19,13 +19,13 @@ inline const std::string kWidth = "横のサイズが大きすぎます。2000 �
 inline const std::string kHeight = "縦のサイズが大きすぎます。2000 ピクセル以下のみサポートしています。";
 inline const std::string kNotEightBit = "Error：256mode bmp file ではありません。";
 inline const std::string kCompressed = "Error：圧縮された bmp file には対応していません。";
+inline const std::string kCorruptImage = "Error：画像データが壊れています。";
+inline const std::string kNotGray = "Error：グレースケール画像ではありません。";
+inline const std::string kAboveMaxval = "Error：maxval を超えるサンプルがあります。";
 inline const std::string kOutputNotOpened = "I can not open an output file.";
 inline const std::string kOutputNotWritten = "I can not write an output file.";
 inline const std::string kSuccess = "Success!!";
 inline const std::string kNoNoise = "This image has no noise.";
-// Formats other than the bitmap.
-inline const std::string kCorrupt = "Error：画像データが壊れています。";
-inline const std::string kNotGray = "Error：グレースケール画像ではありません。";
 inline const std::string kTransparent = "Error：透明なピクセルを含む画像には対応していません。";
 inline const std::string kTooManyPixels = "画素数が多すぎます。2147483647 ピクセル以下のみサポートしています。";
 inline const std::string kLossyJpeg =

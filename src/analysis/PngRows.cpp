@@ -16,8 +16,8 @@ class TPngRowReader final : public TRowReader {
   TPngRowReader(const TPngRowReader&) = delete;
   TPngRowReader& operator=(const TPngRowReader&) = delete;
 
-  // Reads the header; the size is known from the first chunk on, even when
-  // a later one is refused.
+  // Reads the chunks before the image data; the size is known once the
+  // header chunk is accepted, even when a later chunk is refused.
   TLoadOutcome Open();
   bool SizeKnown() const { return PngHeaderAccepted(decoder_); }
 
@@ -41,7 +41,7 @@ class TPngRowReader final : public TRowReader {
 };
 
 TLoadOutcome TPngRowReader::Open() {
-  if (!CreatePngDecoder(decoder_, input_)) return TLoadOutcome::CorruptImage;
+  if (!CreatePngDecoder(decoder_, input_)) return TLoadOutcome::CorruptImage;  // libpng out of memory
   const TLoadOutcome outcome = ReadPngHeader(decoder_);
   if (SizeKnown()) {
     info_.width = static_cast<std::int32_t>(png_get_image_width(decoder_.png, decoder_.info));

@@ -1,13 +1,15 @@
 // Writes the fuzzers' seed corpus: well-formed bitmaps of every header form
-// and size class, PGM, PPM and PBM files of every form, Tiff files of every
-// stored form, and their near misses. Usage: make-fuzz-seeds FOLDER (bitmaps
-// go to FOLDER/run, header-target inputs to FOLDER/header, PNM files to
-// FOLDER/pnm, Tiff files to FOLDER/tiff).
+// and size class, and their near misses; PNG files of every form the PNG
+// reader meets; PGM, PPM and PBM files of every form; Tiff files of every
+// stored form. Usage: make-fuzz-seeds FOLDER (bitmaps go to FOLDER/run,
+// header-target inputs to FOLDER/header, PNG files to FOLDER/png, PNM files
+// to FOLDER/pnm, Tiff files to FOLDER/tiff).
 #include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "BitmapWriter.h"
+#include "PngWriter.h"
 #include "PnmWriter.h"
 #include "TiffWriter.h"
 
@@ -78,6 +80,75 @@ Bytes HeaderInput(const Bytes& file) {
 bool WriteSeed(const fs::path& folder, const std::string& name, const Bytes& file) {
   return mottlex::WriteBytes((folder / "run" / (name + ".bmp")).string(), file) &&
          mottlex::WriteBytes((folder / "header" / (name + ".bin")).string(), HeaderInput(file));
+}
+
+struct TPngSeed {
+  std::string name;
+  mottlex::TPngRecipe recipe;
+};
+
+mottlex::TPngRecipe NoisyPng(mottlex::TPngColour colour, int bitDepth, std::int32_t width = 13,
+                             std::int32_t height = 9, bool interlaced = false) {
+  const std::uint32_t levels = 1u << bitDepth;  // palette images: every index
+  mottlex::TPngRecipe recipe =
+      mottlex::GrayPng(width, height, colour, bitDepth, [levels](std::int32_t r, std::int32_t c) {
+        return static_cast<std::uint16_t>((static_cast<std::uint32_t>(r) * 40503u ^ static_cast<std::uint32_t>(c) * 9973u) %
+                                          levels);
+      });
+  recipe.interlaced = interlaced;
+  return recipe;
+}
+
+std::vector<TPngSeed> PngSeeds() {
+  using mottlex::TPngColour;
+  std::vector<TPngSeed> seeds = {
+      {"gray-1", NoisyPng(TPngColour::Gray, 1)},
+      {"gray-2", NoisyPng(TPngColour::Gray, 2)},
+      {"gray-4", NoisyPng(TPngColour::Gray, 4)},
+      {"gray-8", NoisyPng(TPngColour::Gray, 8)},
+      {"gray-16", NoisyPng(TPngColour::Gray, 16)},
+      {"palette-1", NoisyPng(TPngColour::Palette, 1)},
+      {"palette-4", NoisyPng(TPngColour::Palette, 4)},
+      {"palette-8", NoisyPng(TPngColour::Palette, 8)},
+      {"rgb-8", NoisyPng(TPngColour::Rgb, 8)},
+      {"rgb-16", NoisyPng(TPngColour::Rgb, 16)},
+      {"gray-alpha-8", NoisyPng(TPngColour::GrayAlpha, 8)},
+      {"gray-alpha-16", NoisyPng(TPngColour::GrayAlpha, 16)},
+      {"rgba-8", NoisyPng(TPngColour::Rgba, 8)},
+      {"rgba-16", NoisyPng(TPngColour::Rgba, 16)},
+      {"interlaced-gray-4", NoisyPng(TPngColour::Gray, 4, 17, 11, true)},
+      {"interlaced-rgb-16", NoisyPng(TPngColour::Rgb, 16, 9, 9, true)},
+      {"interlaced-palette-2", NoisyPng(TPngColour::Palette, 2, 8, 8, true)},
+      {"one-pixel", NoisyPng(TPngColour::Gray, 8, 1, 1)},
+      {"wide-row", NoisyPng(TPngColour::Gray, 16, 600, 2)},
+  };
+  auto gray8 = NoisyPng(TPngColour::Gray, 8);
+  gray8.transparentColour = {{7, 0, 0}};
+  gray8.pixelsPerUnit = {{3780, 3780}};
+  seeds.push_back({"gray-8-trns-phys", gray8});
+  auto rgb = NoisyPng(TPngColour::Rgb, 8);
+  rgb.transparentColour = {{9, 9, 9}};
+  rgb.samples[5] ^= 1;  // a colour pixel
+  seeds.push_back({"rgb-8-trns-colour", rgb});
+  auto palette = NoisyPng(TPngColour::Palette, 4);
+  palette.paletteAlpha = {255, 255, 0, 128};
+  palette.palette[3] = {10, 20, 30};
+  seeds.push_back({"palette-4-trns-colour", palette});
+  return seeds;
+}
+
+bool WritePngSeeds(const fs::path& folder) {
+  bool ok = true;
+  for (const TPngSeed& seed : PngSeeds()) {
+    const Bytes file = mottlex::EncodePng(seed.recipe);
+    const fs::path path = folder / "png" / seed.name;
+    ok = ok && !file.empty() && mottlex::WriteBytes(path.string() + ".png", file);
+    // Cut in the header, in the image data and before the end chunk.
+    ok = ok && mottlex::WriteBytes(path.string() + "-cut-header.png", Bytes(file.begin(), file.begin() + 30));
+    ok = ok && mottlex::WriteBytes(path.string() + "-cut-data.png", Bytes(file.begin(), file.end() - 20));
+    ok = ok && mottlex::WriteBytes(path.string() + "-cut-end.png", Bytes(file.begin(), file.end() - 12));
+  }
+  return ok;
 }
 
 // Tiff forms, small enough for the fuzzer's input size. Numbers are
@@ -213,6 +284,7 @@ int main(int argc, char** argv) {
   const fs::path folder = argv[1];
   fs::create_directories(folder / "run");
   fs::create_directories(folder / "header");
+  fs::create_directories(folder / "png");
   fs::create_directories(folder / "pnm");
   fs::create_directories(folder / "tiff");
   bool ok = true;
@@ -226,6 +298,7 @@ int main(int argc, char** argv) {
   }
   // A large image exercises the full store; its header seed claims the size.
   ok = ok && WriteSeed(folder, "noisy-2000x3", mottlex::EncodeBitmap(Noisy(2000, 3)));
+  ok = ok && WritePngSeeds(folder);
   ok = ok && WritePnmSeeds(folder);
   ok = ok && WriteTiffSeeds(folder);
   if (!ok) {

@@ -14,6 +14,7 @@
 
 #include "BitmapWriter.h"
 #include "CliProcess.h"
+#include "PngWriter.h"
 #include "PnmWriter.h"
 #include "RunExpectations.h"
 #include "TempFolder.h"
@@ -164,7 +165,7 @@ std::vector<THostileCase> ContentCases() {
       {"EmptyFile", FileOf({}), Refused(Message::kNotBitmap)},
       {"OneByte", FileOf(Text("B")), Refused(Message::kNotBitmap)},
       {"SignatureAlone", FileOf(Text("BM")), Refused(Message::kTruncated)},
-      {"PngRenamed", FileOf(PngSignature()), Refused(Message::kNotBitmap)},
+      {"PngRenamed", FileOf(PngSignature()), Refused(Message::kCorruptImage)},
       {"TextFile", FileOf(Text("width,height\r\n640,480\r\n")), Refused(Message::kNotBitmap)},
       // Pixel data cut short.
       {"CutInFirstRow", FileOf(CutTo(oddBytes, kStandardPixelOffset + 9)),
@@ -227,6 +228,80 @@ std::vector<THostileCase> ContentCases() {
       {"WidthMaxInt", FileOf(WithWidth(maxInt)), Refused(Message::kWidth)},
       {"HeightMaxInt", FileOf(WithHeight(maxInt)), RefusedShowingSize(Message::kHeight, 16, maxInt)},
       {"TopDown", FileOf(Encode(NoisyWith(16, 16, [](TBitmapRecipe& s) { s.topDown = true; }))), MeasuredAs(square)},
+  };
+}
+
+// ---- PNG -----------------------------------------------------------------
+
+// The pixels of `recipe` (bottom line first) as a PNG of `colour`, top line
+// first: measured, it must give the bitmap's numbers.
+Bytes PngOf(const TBitmapRecipe& recipe, TPngColour colour = TPngColour::Gray, bool interlaced = false) {
+  TPngRecipe png = GrayPng(recipe.width, recipe.height, colour, 8, [&recipe](std::int32_t r, std::int32_t c) {
+    return recipe.pixels[static_cast<std::size_t>(recipe.height - 1 - r) * recipe.width + c];
+  });
+  png.interlaced = interlaced;
+  return EncodePng(png);
+}
+
+Bytes FlippedAt(Bytes file, std::size_t at) {
+  file[at] ^= 0x01;
+  return file;
+}
+
+Bytes PngDeclaring(Bytes file, std::uint32_t width, std::uint32_t height) {
+  PatchPngChunk(file, "IHDR", 0, width);
+  PatchPngChunk(file, "IHDR", 4, height);
+  return file;
+}
+
+// Pixel (5, 7) of a 16 x 16 image changed after the fact.
+Bytes PngWithPixel(TPngColour colour, const std::function<void(std::uint16_t* channels)>& change) {
+  TPngRecipe png = GrayPng(16, 16, colour, 8, [](std::int32_t r, std::int32_t c) {
+    return static_cast<std::uint16_t>((r * 16 + c) % 200);
+  });
+  change(&png.samples[static_cast<std::size_t>(5 * 16 + 7) * ChannelsOf(colour)]);
+  return EncodePng(png);
+}
+
+std::vector<THostileCase> PngCases() {
+  const TBitmapRecipe square = NoisyBitmap(16, 16);
+  const Bytes png = PngOf(square);
+  const std::size_t iend = FindPngChunk(png, "IEND");
+  Bytes badZlib = png;
+  badZlib[FindPngChunk(png, "IDAT") + 8] = 0x00;  // compression method 0: not deflate
+  RestampPngChunk(badZlib, FindPngChunk(png, "IDAT"));
+  TPngRecipe transparentKey = GrayPng(16, 16, TPngColour::Gray, 8, [](std::int32_t r, std::int32_t c) {
+    return static_cast<std::uint16_t>(r + c);
+  });
+  transparentKey.transparentColour = {{30, 0, 0}};  // the bottom right pixel
+  return {
+      {"PngGray", FileOf(png, "input.png"), MeasuredAs(square)},
+      {"PngInterlacedPalette", FileOf(PngOf(square, TPngColour::Palette, true), "input.png"), MeasuredAs(square)},
+      {"PngOpaqueRgba", FileOf(PngOf(square, TPngColour::Rgba), "input.png"), MeasuredAs(square)},
+      {"PngCutAfterSignature", FileOf(CutTo(png, 8), "input.png"), Refused(Message::kTruncated)},
+      {"PngCutInImageData", FileOf(CutTo(png, iend - 30), "input.png"),
+       RefusedShowingSize(Message::kTruncated, 16, 16)},
+      {"PngEndChunkMissing", FileOf(CutTo(png, iend), "input.png"), RefusedShowingSize(Message::kTruncated, 16, 16)},
+      {"PngHeaderChecksum", FileOf(FlippedAt(png, FindPngChunk(png, "IHDR") + 21), "input.png"), Refused(Message::kCorruptImage)},
+      {"PngImageDataChecksum", FileOf(FlippedAt(png, iend - 2), "input.png"),
+       RefusedShowingSize(Message::kCorruptImage, 16, 16)},
+      {"PngBadZlibStream", FileOf(badZlib, "input.png"), RefusedShowingSize(Message::kCorruptImage, 16, 16)},
+      {"PngZeroWidth", FileOf(PngDeclaring(png, 0, 16), "input.png"), Refused(Message::kCorruptImage)},
+      {"PngZeroHeight", FileOf(PngDeclaring(png, 16, 0), "input.png"), Refused(Message::kCorruptImage)},
+      {"PngTooManyPixels", FileOf(PngDeclaring(png, 65535, 65535), "input.png"),
+       RefusedShowingSize(Message::kTooManyPixels, 65535, 65535)},
+      // 17 GB of samples declared over 16 x 16 of data: the first row fails.
+      {"PngHugeOverFewBytes", FileOf(PngDeclaring(PngOf(square, TPngColour::Rgba), 65535, 32767), "input.png"),
+       RefusedShowingSize(Message::kCorruptImage, 65535, 32767)},
+      {"PngColourPixel", FileOf(PngWithPixel(TPngColour::Rgb, [](std::uint16_t* rgb) { rgb[2] += 1; }), "input.png"),
+       RefusedShowingSize(Message::kNotGray, 16, 16)},
+      {"PngTranslucentPixel",
+       FileOf(PngWithPixel(TPngColour::GrayAlpha, [](std::uint16_t* gray) { gray[1] = 0; }), "input.png"),
+       RefusedShowingSize(Message::kTransparent, 16, 16)},
+      {"PngTransparentColour", FileOf(EncodePng(transparentKey), "input.png"),
+       RefusedShowingSize(Message::kTransparent, 16, 16)},
+      {"JpegSignature", FileOf(Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0}, "input.jpg"),
+       Refused(Message::kLossyJpeg)},
   };
 }
 
@@ -467,6 +542,7 @@ TEST_P(HostileInputTest, EndsWithItsMessageAndKeepsEarlierResult) {
 std::string CaseName(const ::testing::TestParamInfo<THostileCase>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Contents, HostileInputTest, ::testing::ValuesIn(ContentCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Png, HostileInputTest, ::testing::ValuesIn(PngCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Tiff, HostileInputTest, ::testing::ValuesIn(TiffCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Pnm, HostileInputTest, ::testing::ValuesIn(PnmCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Paths, HostileInputTest, ::testing::ValuesIn(PathCases()), CaseName);

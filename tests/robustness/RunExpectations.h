@@ -28,6 +28,11 @@ inline const std::string kOutputNotOpened = "I can not open an output file.";
 inline const std::string kOutputNotWritten = "I can not write an output file.";
 inline const std::string kSuccess = "Success!!";
 inline const std::string kNoNoise = "This image has no noise.";
+inline const std::string kTransparent = "Error：透明なピクセルを含む画像には対応していません。";
+inline const std::string kTooManyPixels = "画素数が多すぎます。2147483647 ピクセル以下のみサポートしています。";
+inline const std::string kLossyJpeg =
+    "Error：JPEG file には対応していません。非可逆圧縮は測るべきノイズそのものを変えてしまいます。"
+    "可逆形式 (BMP, PNG, TIFF, PGM) の元画像を測定してください。";
 }  // namespace Message
 
 // Exit statuses of mottlex-cli.

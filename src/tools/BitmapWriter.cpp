@@ -129,7 +129,7 @@ void PutPixelRows(std::vector<std::uint8_t>& out, const TBitmapRecipe& recipe) {
 }
 
 std::vector<std::uint8_t> RunLengthData(const TBitmapRecipe& recipe) {
-  if (!recipe.rleData.empty()) return recipe.rleData;
+  if (recipe.rleData) return *recipe.rleData;
   std::vector<std::vector<std::uint8_t>> rows;
   for (const std::int32_t storeRow : StoreRowsInFileOrder(recipe)) {
     const auto first = recipe.pixels.begin() + static_cast<std::ptrdiff_t>(storeRow) * recipe.width;

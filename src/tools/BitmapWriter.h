@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ struct TBitmapRecipe {
   std::uint32_t blueMask = 0x000000FFu;
   // RLE8 data written as it stands in place of the encoded pixels, for
   // streams a test makes by hand.
-  std::vector<std::uint8_t> rleData;
+  std::optional<std::vector<std::uint8_t>> rleData;
   std::uint32_t infoHeaderSize = 40;  // 12 writes the old core header
   std::uint32_t paletteEntries = 256;
   std::uint8_t alignmentFill = 0xEE;  // value of the row alignment bytes

@@ -1,8 +1,10 @@
 #include "AnalysisRun.h"
 
 #include "BitmapLoader.h"
+#include "ImageLoader.h"
 #include "ImageStore.h"
 #include "NoiseStatistics.h"
+#include "NoiseSums.h"
 #include "RunMessages.h"
 
 namespace mottlex {
@@ -27,13 +29,7 @@ void ShowNotAvailable(TRunReporter& reporter) {
   }
 }
 
-TRunEnd LoadAndMeasure(const std::string& path, TRunReporter& reporter, TGrayImage& image, TSampleGrid& grid) {
-  const TLoadResult load = LoadGrayBitmap(path, image);
-  if (load.outcome != TLoadOutcome::Loaded) return ReportLoadFailure(reporter, load);
-  reporter.ShowImageSize(load.width, load.height);
-
-  FillSampleGrid(image, grid);
-  const TNoiseOutcome noise = MeasureNoise(grid, load.width, load.height, reporter);
+TRunEnd ReportNoise(TRunReporter& reporter, TNoiseOutcome noise) {
   Log(reporter, ReportOf(noise));
   switch (noise) {
     case TNoiseOutcome::NoNoise:
@@ -44,6 +40,33 @@ TRunEnd LoadAndMeasure(const std::string& path, TRunReporter& reporter, TGrayIma
     default:
       return TRunEnd::Failed;
   }
+}
+
+// An image the store holds: the grid is refilled and measured.
+TRunEnd MeasureStored(const TLoadResult& load, TRunReporter& reporter, TGrayImage& image, TSampleGrid& grid) {
+  FillSampleGrid(image, grid);
+  return ReportNoise(reporter, MeasureNoise(grid, load.width, load.height, reporter));
+}
+
+// Any other image: its rows go through the sums engine as they are decoded;
+// the result file is touched only once the whole image has been read.
+TRunEnd MeasureStreamed(TRowReader& rows, TRunReporter& reporter) {
+  if (rows.Info().morePages) reporter.AddLogLine(RunText::kFirstPageOnly);
+  TNoiseSums sums;
+  const TLoadOutcome read = GatherNoiseSums(rows, sums);
+  if (read != TLoadOutcome::Loaded) {
+    Log(reporter, ReportOf(read));
+    return TRunEnd::Failed;
+  }
+  return ReportNoise(reporter, MeasureNoise(sums, reporter));
+}
+
+TRunEnd LoadAndMeasure(const std::string& path, TRunReporter& reporter, TGrayImage& image, TSampleGrid& grid) {
+  const TLoadResult load = LoadGrayImage(path, image);
+  if (load.outcome != TLoadOutcome::Loaded) return ReportLoadFailure(reporter, load);
+  reporter.ShowImageSize(load.width, load.height);
+  if (load.rows) return MeasureStreamed(*load.rows, reporter);
+  return MeasureStored(load, reporter, image, grid);
 }
 
 }  // namespace

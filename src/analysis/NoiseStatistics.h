@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "AnalysisTypes.h"
+#include "NoiseSums.h"
 
 namespace mottlex {
 
@@ -13,5 +14,9 @@ namespace mottlex {
 // before it written) at the first window holding fewer than two values.
 TNoiseOutcome MeasureNoise(const TSampleGrid& grid, std::int32_t width, std::int32_t height,
                            TRunReporter& reporter);
+
+// The same from sums already gathered (images streamed row by row): the
+// result file is opened only now, so a refused image never touches it.
+TNoiseOutcome MeasureNoise(const TNoiseSums& sums, TRunReporter& reporter);
 
 }  // namespace mottlex

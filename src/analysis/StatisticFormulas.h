@@ -14,11 +14,11 @@ inline constexpr double kNoNoiseThreshold = 1e-8;
 
 // Sample standard deviation of the window's values. Throws EInvalidOp when
 // the window holds fewer than two values.
-double OverallDeviation(const TWindowSums& window);
+double OverallDeviation(const TWindowSums& window, TFormulaRoute route = TFormulaRoute::Extended);
 
 // Sample standard deviation of the window's differences divided by sqrt(2).
 // Throws EInvalidOp when the window holds fewer than two values.
-double LagDeviation(const TWindowSums& window);
+double LagDeviation(const TWindowSums& window, TFormulaRoute route = TFormulaRoute::Extended);
 
 // Lag deviation over overall deviation.
 double LagRatio(double lagDeviation, double overallDeviation);

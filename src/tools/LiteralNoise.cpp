@@ -45,12 +45,9 @@ std::string Line(const char* format, int lag, double a, double b, int n) {
   return buffer;
 }
 
-}  // namespace
-
-TLiteralNoise LiteralMeasureNoise(const TSampleGrid& grid, int width, int height) {
-  const int w = width;
-  const int h = height;
-  auto x = [&](int r, int c) { return grid.cells[r][c]; };
+// x(r, c) gives the sample at row r, column c.
+template <class Accessor>
+TLiteralNoise Measure(const Accessor& x, int w, int h) {
   TLiteralNoise out;
 
   TAccumulator all;
@@ -96,6 +93,16 @@ TLiteralNoise LiteralMeasureNoise(const TSampleGrid& grid, int width, int height
     }
   }
   return out;
+}
+
+}  // namespace
+
+TLiteralNoise LiteralMeasureNoise(const TSampleGrid& grid, int width, int height) {
+  return Measure([&](int r, int c) { return grid.cells[r][c]; }, width, height);
+}
+
+TLiteralNoise LiteralMeasureNoise(const std::vector<std::uint16_t>& samples, int width, int height) {
+  return Measure([&](int r, int c) { return static_cast<double>(samples[std::size_t(r) * width + c]); }, width, height);
 }
 
 }  // namespace mottlex

@@ -5,6 +5,7 @@
 // and the yardstick the benchmarks time it against.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,5 +27,10 @@ struct TLiteralNoise {
 // Measures the top-left width x height corner of `grid`. On InvalidOp, `file`
 // and `shown` hold what came before the first window short of values.
 TLiteralNoise LiteralMeasureNoise(const TSampleGrid& grid, int width, int height);
+
+// The same over samples of up to 16 bits, row-major, width x height. Exact
+// while the sums stay below 2^53 (16-bit images up to about two million
+// pixels).
+TLiteralNoise LiteralMeasureNoise(const std::vector<std::uint16_t>& samples, int width, int height);
 
 }  // namespace mottlex

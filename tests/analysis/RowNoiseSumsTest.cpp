@@ -1,0 +1,201 @@
+// The sums engine fed row by row: the same sums as the grid pass, exact at
+// 16 bits and on the widest rows, and the statistics past 8 bits and
+// 2000 x 2000 correctly rounded.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "BitmapWriter.h"
+#include "Fixtures.h"
+#include "LiteralNoise.h"
+#include "NoiseStatistics.h"
+#include "NoiseSums.h"
+#include "RecordingReporter.h"
+#include "ResultFile.h"
+#include "StatisticFormulas.h"
+#include "TestFiles.h"
+
+namespace mottlex {
+namespace {
+
+struct TImage {
+  std::int32_t width;
+  std::int32_t height;
+  std::uint32_t maxValue;
+  std::vector<std::uint16_t> samples;  // row-major, row 0 first
+  std::uint16_t At(std::int64_t r, std::int64_t c) const { return samples[r * width + c]; }
+};
+
+TImage Noise(std::int32_t width, std::int32_t height, std::uint32_t maxValue, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<std::uint32_t> level(0, maxValue);
+  TImage image{width, height, maxValue, std::vector<std::uint16_t>(std::size_t(width) * height)};
+  for (auto& s : image.samples) s = static_cast<std::uint16_t>(level(random));
+  return image;
+}
+
+TImage FromRecipe(const TBitmapRecipe& recipe) {
+  return {recipe.width, recipe.height, 255, {recipe.pixels.begin(), recipe.pixels.end()}};
+}
+
+// Feeds the rows first to last, or last to first.
+TNoiseSums SumsByRows(const TImage& image, bool lastRowFirst = false) {
+  TRowNoiseSums sums(image.width, image.maxValue);
+  for (std::int32_t i = 0; i < image.height; ++i) {
+    const std::int32_t r = lastRowFirst ? image.height - 1 - i : i;
+    std::copy_n(image.samples.begin() + std::int64_t{r} * image.width, image.width, sums.RowBuffer());
+    sums.AddRow();
+  }
+  return sums.Finish();
+}
+
+// Every window summed the plain way, one difference at a time.
+TWindowSums PlainWindow(const TImage& image, int rowLag, int columnLag) {
+  TWindowSums window;
+  for (std::int64_t r = 0; r + rowLag < image.height; ++r) {
+    for (std::int64_t c = 0; c + columnLag < image.width; ++c) {
+      const std::int64_t v = (rowLag == 0 && columnLag == 0) ? image.At(r, c)
+                                                              : image.At(r, c) - image.At(r + rowLag, c + columnLag);
+      ++window.count;
+      window.sum += v;
+      window.sumOfSquares += v * v;
+    }
+  }
+  return window;
+}
+
+void ExpectSameWindow(const TWindowSums& actual, const TWindowSums& expected, bool signMayFlip) {
+  EXPECT_EQ(actual.count, expected.count);
+  EXPECT_TRUE(actual.sum == expected.sum || (signMayFlip && actual.sum == -expected.sum));
+  EXPECT_TRUE(actual.sumOfSquares == expected.sumOfSquares);
+}
+
+void ExpectPlainSums(const TImage& image, const TNoiseSums& sums) {
+  ExpectSameWindow(sums.overall, PlainWindow(image, 0, 0), false);
+  for (int lag = 1; lag <= kMaxLag; ++lag) {
+    SCOPED_TRACE(lag);
+    ExpectSameWindow(sums.vertical[lag], PlainWindow(image, lag, 0), true);
+    ExpectSameWindow(sums.horizontal[lag], PlainWindow(image, 0, lag), false);
+  }
+}
+
+TEST(RowNoiseSums, GiveTheGridPassSumsWhateverTheRowOrder) {
+  const std::pair<int, int> sizes[] = {{11, 11}, {12, 11}, {37, 23}, {2000, 13}, {13, 2000}, {5, 100}, {1, 1}, {0, 5}, {7, 0}};
+  for (auto [width, height] : sizes) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    const TBitmapRecipe recipe = NoisyBitmap(width, height, 7);
+    const TNoiseSums grid = GatherNoiseSums(*testing::GridOf(recipe), width, height);
+    const TImage image = FromRecipe(recipe);
+    for (bool lastRowFirst : {true, false}) {
+      const TNoiseSums rows = SumsByRows(image, lastRowFirst);
+      EXPECT_EQ(rows.route, TFormulaRoute::Extended);
+      ExpectSameWindow(rows.overall, grid.overall, false);
+      for (int lag = 1; lag <= kMaxLag; ++lag) {
+        ExpectSameWindow(rows.vertical[lag], grid.vertical[lag], !lastRowFirst);
+        ExpectSameWindow(rows.horizontal[lag], grid.horizontal[lag], false);
+      }
+    }
+  }
+}
+
+TEST(RowNoiseSums, AreExactAtSixteenBitsAndOnTheWidestRows) {
+  TImage extremes = Noise(65535, 11, 65535, 3);
+  for (std::size_t i = 0; i < extremes.samples.size(); ++i) extremes.samples[i] = (i / 3) % 2 ? 65535 : 0;
+  const TImage cases[] = {
+      Noise(300, 200, 65535, 1),   // 16 bits, wide kernel
+      Noise(40000, 12, 255, 2),    // 8 bits, too wide for 16-bit row sums
+      extremes,                    // the largest products a row can hold
+      Noise(11, 11, 1023, 4),
+  };
+  for (const TImage& image : cases) {
+    SCOPED_TRACE(std::to_string(image.width) + " x " + std::to_string(image.height));
+    const TNoiseSums sums = SumsByRows(image);
+    EXPECT_EQ(sums.route, TFormulaRoute::ExactInteger);
+    ExpectPlainSums(image, sums);
+  }
+}
+
+TEST(RowNoiseSums, TakeTheExtendedRouteOnlyWithinEightBitsAndTwoThousandPixels) {
+  EXPECT_EQ(SumsByRows(Noise(2000, 2000, 255, 5)).route, TFormulaRoute::Extended);
+  EXPECT_EQ(SumsByRows(Noise(2001, 11, 255, 5)).route, TFormulaRoute::ExactInteger);
+  EXPECT_EQ(SumsByRows(Noise(11, 2001, 255, 5)).route, TFormulaRoute::ExactInteger);
+  EXPECT_EQ(SumsByRows(Noise(11, 11, 256, 5)).route, TFormulaRoute::ExactInteger);
+  EXPECT_EQ(SumsByRows(Noise(11, 11, 1, 5)).route, TFormulaRoute::Extended);
+}
+
+// round(sqrt(numerator / denominator) * 1e5), the integer k with
+// (2k - 1)^2 d <= 4 * 1e10 * a < (2k + 1)^2 d, found by bisection in integers.
+std::string CorrectlyRoundedFive(TExactSum numerator, TExactSum denominator) {
+  const TExactSum target = numerator * 4 * 10000000000;
+  TExactSum low = 0, high = TExactSum{1} << 40;
+  while (low < high) {  // the largest k with (2k - 1)^2 d <= target
+    const TExactSum k = (low + high + 1) / 2;
+    if ((2 * k - 1) * (2 * k - 1) * denominator <= target) low = k; else high = k - 1;
+  }
+  const auto k = static_cast<long long>(low);
+  char text[64];
+  std::snprintf(text, sizeof text, "%lld.%05lld", k / 100000, k % 100000);
+  return text;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1) {
+    fields.push_back(line.substr(start, comma - start));
+  }
+  fields.push_back(line.substr(start));
+  return fields;
+}
+
+// A 16-bit image holding 257 v measures the ratios of v, and every deviation
+// is the correctly rounded value of 257 times the exact deviation of v.
+TEST(RowNoiseSums, SixteenBitScaledImageGivesCorrectlyRoundedDeviations) {
+  testing::TScratchDirectory folder;
+  const TImage eightBit = Noise(150, 90, 255, 11);
+  TImage sixteenBit = eightBit;
+  sixteenBit.maxValue = 65535;
+  for (auto& s : sixteenBit.samples) s = static_cast<std::uint16_t>(s * 257);
+
+  testing::TRecordingReporter reporter;
+  ASSERT_EQ(MeasureNoise(SumsByRows(eightBit), reporter), TNoiseOutcome::Measured);
+  const std::vector<std::string> eightBitLines = testing::ResultLines();
+  ASSERT_EQ(MeasureNoise(SumsByRows(sixteenBit), reporter), TNoiseOutcome::Measured);
+  const std::vector<std::string> lines = testing::ResultLines();
+  ASSERT_EQ(lines.size(), 23u);
+
+  const TNoiseSums sums = SumsByRows(eightBit);
+  auto expectDeviation = [&](const std::string& line, const TWindowSums& w, int divisor) {
+    const TExactSum n = w.count;
+    const TExactSum scaledVariance = (n * w.sumOfSquares - w.sum * w.sum) * 257 * 257;
+    EXPECT_EQ(Fields(line)[1], CorrectlyRoundedFive(scaledVariance, n * (n - 1) * divisor)) << line;
+  };
+  expectDeviation(lines[0], sums.overall, 1);
+  for (int lag = 1; lag <= kMaxLag; ++lag) {
+    expectDeviation(lines[1 + lag], sums.vertical[lag], 2);
+    expectDeviation(lines[12 + lag], sums.horizontal[lag], 2);
+  }
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    if (i == 12) continue;
+    EXPECT_EQ(Fields(lines[i])[2], Fields(eightBitLines[i])[2]) << "ratio of line " << i + 1;
+  }
+}
+
+// Beyond 8 bits or 2000 x 2000 the exact route must print what the plain
+// transcription prints while its sums and S1^2 are still exact.
+TEST(RowNoiseSums, LargeImageAgreesWithThePlainTranscription) {
+  testing::TScratchDirectory folder;
+  for (const TImage& image : {Noise(2600, 2300, 255, 9), Noise(400, 300, 65535, 10)}) {
+    SCOPED_TRACE(std::to_string(image.width) + " x " + std::to_string(image.height));
+    testing::TRecordingReporter reporter;
+    ASSERT_EQ(MeasureNoise(SumsByRows(image), reporter), TNoiseOutcome::Measured);
+    const TLiteralNoise literal = LiteralMeasureNoise(image.samples, image.width, image.height);
+    EXPECT_EQ(testing::ReadWholeFile(kResultFileName), literal.file);
+    ASSERT_EQ(reporter.calls.size(), literal.shown.size());
+  }
+}
+
+}  // namespace
+}  // namespace mottlex

@@ -118,8 +118,8 @@ TLoadOutcome TRle8Rows::DecodeRow(std::uint16_t* samples) {
       }
       default: {  // absolute run, padded to an even length
         const std::uint32_t length = value;
-        if (available < 2 + length + (length & 1)) return TLoadOutcome::InputTruncated;
         if (length > width - x) return TLoadOutcome::CorruptRle;
+        if (available < 2 + length + (length & 1)) return TLoadOutcome::InputTruncated;
         const std::uint8_t* indices = command + 2;
         for (std::uint32_t i = 0; i < length; ++i) samples[x + i] = indices[i];
         x += length;

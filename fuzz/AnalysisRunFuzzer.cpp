@@ -2,7 +2,8 @@
 // gives it. Every input must end in the way out the reference reading
 // predicts, with that way's log lines; a refused input leaves the pixel store
 // and an earlier "resultSD.csv" untouched; an accepted one stores exactly the
-// pixel bytes its header points at.
+// pixel bytes its header points at, or, when streamed, leaves the store alone
+// and is measured or ends with the message of the row that failed.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "AnalysisRun.h"
 #include "Exceptions.h"
 #include "FuzzScratch.h"
+#include "ImageFormat.h"
 #include "RunMessages.h"
 
 namespace fz = mottlex::fuzz;
@@ -87,6 +89,27 @@ void RequireMeasured(const TRecordingReporter& reporter, bool invalidOp, const f
   Require(reporter.resultCalls == 4, "four result fields are shown");
 }
 
+// A streamed image shows its size first; a row that fails (corrupt RLE8, a
+// colour pixel, data cut short) ends the run with that row's message.
+void RequireStreamed(const TRecordingReporter& reporter, bool invalidOp, const fz::TReferenceLayout& expected) {
+  Require(fz::MarkedStoreIsUntouched(expected), "a streamed input leaves the pixel store untouched");
+  const std::string& last = reporter.log.back();
+  if (invalidOp || last == "Success!!" || last == "This image has no noise.") {
+    RequireMeasured(reporter, invalidOp, expected);
+    return;
+  }
+  bool rowMessage = false;
+  for (const mottlex::TLoadOutcome outcome : {mottlex::TLoadOutcome::CorruptRle, mottlex::TLoadOutcome::NotEightBit,
+                                              mottlex::TLoadOutcome::InputTruncated}) {
+    rowMessage = rowMessage || last == mottlex::ReportOf(outcome).message;
+  }
+  Require(rowMessage, "a streamed input that is not measured ends with a row's message");
+  Require(reporter.sizeCalls == 1 && reporter.width == expected.width && reporter.height == expected.height,
+          "a streamed input shows its size");
+  Require(reporter.resultCalls == 0, "a failed row shows no result");
+  Require(ReadResult() == kEarlierResult, "a failed row keeps the earlier result file");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -95,6 +118,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The reference reading knows bitmaps only; other formats have targets of their own.
+  if (mottlex::SniffImageFormat(data, size) != mottlex::TImageFormat::Bitmap) return 0;
   fz::WriteScratchFile(fz::kInputName, data, size);
   fz::WriteScratchFile(kResultName, kEarlierResult, sizeof kEarlierResult - 1);
   fz::RepaintMarkedStore();
@@ -113,6 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (expected.outcome != mottlex::TLoadOutcome::Loaded) {
     Require(!invalidOp, "a refused input raises no error");
     RequireRefused(reporter, expected);
+    return 0;
+  }
+  if (expected.streamed) {
+    RequireStreamed(reporter, invalidOp, expected);
     return 0;
   }
   fz::RequireStoredFromFile(data, expected);

@@ -50,7 +50,7 @@ fi
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMOTTLEX_WITH_FUZZ=ON -DMOTTLEX_WITH_GUI=OFF -DMOTTLEX_WITH_BENCH=OFF -DMOTTLEX_WITH_TESTS=OFF >/dev/null
-cmake --build "$build" -j 2 --target fuzz_bitmap_header fuzz_bitmap_loader fuzz_analysis_run fuzz_seeds
+cmake --build "$build" -j 2 --target fuzz_bitmap_header fuzz_bitmap_loader fuzz_analysis_run fuzz_bitmap_rows fuzz_seeds
 
 seeds="$build/fuzz/seeds"
 # Share of the budget per target: the header check is cheap and saturates
@@ -59,8 +59,9 @@ targets=(
   "fuzz_bitmap_header  1 $seeds/header 256"
   "fuzz_bitmap_loader  3 $seeds/run    20000"
   "fuzz_analysis_run   2 $seeds/run    20000"
+  "fuzz_bitmap_rows    3 $seeds/run    20000"
 )
-shares=6
+shares=9
 failed=0
 
 for entry in "${targets[@]}"; do

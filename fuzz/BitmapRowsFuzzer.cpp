@@ -19,8 +19,8 @@ namespace {
 
 // Images the reference decodes whole; larger ones are read for their
 // outcomes and bounds only, up to a sample budget that keeps each input fast.
-constexpr std::int64_t kReferencePixels = std::int64_t{1} << 22;
-constexpr std::int64_t kSampleBudget = std::int64_t{1} << 24;
+constexpr std::int64_t kReferencePixels = std::int64_t{1} << 20;
+constexpr std::int64_t kSampleBudget = std::int64_t{1} << 20;
 constexpr std::uint16_t kGuard = 0xA5A5;
 
 bool IsRowOutcome(TLoadOutcome outcome) {

@@ -41,11 +41,28 @@ mottlex::TBitmapRecipe HandMadeRle8() {
   recipe.width = 12;
   recipe.height = 6;
   recipe.compression = 1;
+  recipe.paletteEntries = 0;
   recipe.rleData = Bytes{4, 9, 0, 3, 1, 2, 3, 0, 0, 0,  // row 0: run, odd absolute run, end of line
                          0, 2, 3, 1,                    // delta: row 1 is 0, row 2 from column 3
                          0, 4, 5, 6, 7, 8, 5, 200, 0, 0,  // row 2
                          12, 40, 0, 0,                  // row 3
                          0, 1};                         // end of bitmap: rows 4 and 5 are 0
+  return recipe;
+}
+
+// RLE8 whose commands end exactly at the edges: a delta to the end of a row
+// and onto the last row, runs that fill a row, data that ends with the last
+// row full; one byte more anywhere is corrupt.
+mottlex::TBitmapRecipe EdgeRle8() {
+  mottlex::TBitmapRecipe recipe;
+  recipe.width = 8;
+  recipe.height = 4;
+  recipe.compression = 1;
+  recipe.paletteEntries = 0;  // a small file puts each command within the fuzzer's reach
+  recipe.rleData = Bytes{3, 1, 0, 2, 5, 0, 0, 0,         // row 0: run, delta to the row's end
+                         0, 5, 1, 2, 3, 4, 5, 0, 3, 6,  // row 1: odd absolute run, run to the end
+                         0, 2, 0, 2,                    // delta onto the last row
+                         0, 8, 1, 2, 3, 4, 5, 6, 7, 8};  // last row full, no end of bitmap
   return recipe;
 }
 
@@ -107,6 +124,7 @@ std::vector<TSeed> Seeds() {
                                          })},
       {"rle8-blotchy", Blotchy(40, 12, [](mottlex::TBitmapRecipe& s) { s.compression = 1; })},
       {"rle8-escapes", HandMadeRle8()},
+      {"rle8-edges", EdgeRle8()},
       {"rle8-wide-2001x2", Blotchy(2001, 2, [](mottlex::TBitmapRecipe& s) { s.compression = 1; })},
       {"wide-2001x3", Noisy(2001, 3)},
       {"depth-4", Noisy(12, 12,

@@ -1,11 +1,13 @@
 // Writes the fuzzers' seed corpus: well-formed bitmaps of every header form
-// and size class, and their near misses. Usage: make-fuzz-seeds FOLDER
-// (bitmaps go to FOLDER/run, header-target inputs to FOLDER/header).
+// and size class, PGM, PPM and PBM files of every form, and their near
+// misses. Usage: make-fuzz-seeds FOLDER (bitmaps go to FOLDER/run,
+// header-target inputs to FOLDER/header, PNM files to FOLDER/pnm).
 #include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "BitmapWriter.h"
+#include "PnmWriter.h"
 
 namespace {
 
@@ -157,6 +159,63 @@ bool WriteSeed(const fs::path& folder, const std::string& name, const Bytes& fil
          mottlex::WriteBytes((folder / "header" / (name + ".bin")).string(), HeaderInput(file));
 }
 
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+struct TPnmSeed {
+  std::string name;
+  Bytes file;
+};
+
+mottlex::TPnmRecipe WithCrLf(mottlex::TPnmRecipe recipe) {
+  recipe.lineEnd = "\r\n";
+  return recipe;
+}
+
+std::vector<TPnmSeed> PnmSeeds() {
+  using mottlex::EncodePnm;
+  using mottlex::NoisyPnm;
+  Bytes concatenated = EncodePnm(NoisyPnm(5, 6, 5, 255, 3));
+  const Bytes second = EncodePnm(NoisyPnm(2, 4, 4, 15, 4));
+  concatenated.insert(concatenated.end(), second.begin(), second.end());
+  return {
+      {"p5-255-17x13.pgm", EncodePnm(NoisyPnm(5, 17, 13, 255))},
+      {"p5-1023-11x12.pgm", EncodePnm(NoisyPnm(5, 11, 12, 1023))},
+      {"p5-65535-12x11.pgm", EncodePnm(NoisyPnm(5, 12, 11, 65535))},
+      {"p5-1-13x3.pgm", EncodePnm(NoisyPnm(5, 13, 3, 1))},
+      {"p2-255-12x11.pgm", EncodePnm(NoisyPnm(2, 12, 11, 255))},
+      {"p2-65535-5x4-crlf.pgm", EncodePnm(WithCrLf(NoisyPnm(2, 5, 4, 65535)))},
+      {"p6-255-11x11.ppm", EncodePnm(NoisyPnm(6, 11, 11, 255))},
+      {"p6-4095-6x5.ppm", EncodePnm(NoisyPnm(6, 6, 5, 4095))},
+      {"p3-255-6x5.ppm", EncodePnm(NoisyPnm(3, 6, 5, 255))},
+      {"p4-13x12.pbm", EncodePnm(NoisyPnm(4, 13, 12, 1))},
+      {"p1-13x4.pbm", EncodePnm(NoisyPnm(1, 13, 4, 1))},
+      {"p1-packed.pbm", Text("P1\n5 2\n10110\n01001\n")},
+      {"comments.pgm", Text("P2#c\n3#w\n2 # h\n#x\n255#m\n1 2#s\n3\n# 8\n4 5 6#end")},
+      {"comment-before-data.pgm", Text("P5 3 1 65535#note\n\x01\x02\x03\x04\x05\x06")},
+      {"colour.ppm", Text("P3 2 2 255\n1 1 1 2 2 2\n3 3 3 4 5 4\n")},
+      {"above-maxval.pgm", Text("P2 3 2 100\n0 50 100\n100 101 0\n")},
+      {"concatenated.pgm", concatenated},
+      {"huge-size.pgm", Text("P5 65535 32767 65535\n\x01\x02\x03\x04")},
+      {"width-0.pgm", Text("P5 0 3 255\n")},
+  };
+}
+
+bool WritePnmSeeds(const fs::path& folder) {
+  bool ok = true;
+  for (const TPnmSeed& seed : PnmSeeds()) {
+    ok = ok && mottlex::WriteBytes((folder / "pnm" / seed.name).string(), seed.file);
+    // Cut in the header and in the samples.
+    const std::size_t headerCut = std::min<std::size_t>(seed.file.size(), 7);
+    ok = ok && mottlex::WriteBytes((folder / "pnm" / ("cut-header-" + seed.name)).string(),
+                                   Bytes(seed.file.begin(), seed.file.begin() + static_cast<std::ptrdiff_t>(headerCut)));
+    if (seed.file.size() > 12) {
+      ok = ok && mottlex::WriteBytes((folder / "pnm" / ("cut-samples-" + seed.name)).string(),
+                                     Bytes(seed.file.begin(), seed.file.end() - 3));
+    }
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,6 +226,7 @@ int main(int argc, char** argv) {
   const fs::path folder = argv[1];
   fs::create_directories(folder / "run");
   fs::create_directories(folder / "header");
+  fs::create_directories(folder / "pnm");
   bool ok = true;
   for (const TSeed& seed : Seeds()) {
     const Bytes file = mottlex::EncodeBitmap(seed.recipe);
@@ -178,6 +238,7 @@ int main(int argc, char** argv) {
   }
   // A large image exercises the full store; its header seed claims the size.
   ok = ok && WriteSeed(folder, "noisy-2000x3", mottlex::EncodeBitmap(Noisy(2000, 3)));
+  ok = ok && WritePnmSeeds(folder);
   if (!ok) {
     std::cerr << "make-fuzz-seeds: cannot write to " << folder << '\n';
     return 1;

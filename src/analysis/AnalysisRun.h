@@ -4,6 +4,7 @@
 #include <string>
 
 #include "AnalysisTypes.h"
+#include "NoiseProfile.h"
 
 namespace mottlex {
 
@@ -24,5 +25,12 @@ TRunEnd RunAnalysis(const std::string& path, TRunReporter& reporter);
 // The same run on explicitly given matrices (tests, benchmarks).
 TRunEnd RunAnalysis(const std::string& path, TRunReporter& reporter,
                     TGrayImage& image, TSampleGrid& grid);
+
+// The same run, also filling `profile` to lag `profileLags` (at most the
+// image's shorter side less one). Whatever the run's end, `profile` then
+// belongs to this run: its numbers, or the message it ended with (the
+// error's message when it throws EInvalidOp). The reporter sees exactly
+// what it sees without a profile.
+TRunEnd RunAnalysis(const std::string& path, TRunReporter& reporter, int profileLags, TNoiseProfile& profile);
 
 }  // namespace mottlex

@@ -46,6 +46,9 @@ struct TLoadResult {
   bool sizeRead = false;  // width and height below come from the header
   std::int32_t width = 0;
   std::int32_t height = 0;
+  // On Loaded: the image's bits per sample and resolution (also for images
+  // in the store).
+  TImageInfo info;
   std::unique_ptr<TRowReader> rows;
 };
 

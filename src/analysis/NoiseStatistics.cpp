@@ -11,7 +11,7 @@ namespace {
 
 struct TDirection {
   const char* title;
-  const std::array<TWindowSums, kMaxLag + 1>& windows;
+  const std::vector<TWindowSums>& windows;
   TResultSlot lag1Slot;
   TResultSlot lag2Slot;
 };
@@ -21,7 +21,7 @@ struct TDirection {
 bool WriteDirection(TResultFile& file, const TDirection& direction, double overall, TFormulaRoute route,
                     TRunReporter& reporter) {
   if (!file.WriteSectionLine(direction.title)) return false;
-  for (int lag = 1; lag <= kMaxLag; ++lag) {
+  for (int lag = 1; lag <= kResultLags; ++lag) {
     const TWindowSums& window = direction.windows[lag];
     const double deviation = LagDeviation(window, route);
     const double ratio = LagRatio(deviation, overall);

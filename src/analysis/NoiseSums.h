@@ -1,8 +1,7 @@
-// The exact integer sums behind the 21 statistics, gathered in one pass over
-// the rows of an image, whichever source they come from.
+// The exact integer sums behind the noise statistics, gathered in one pass
+// over the rows of an image, whichever source they come from.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,7 +11,8 @@
 
 namespace mottlex {
 
-inline constexpr int kMaxLag = 10;
+// The lags of the result file, 1..kResultLags in each direction.
+inline constexpr int kResultLags = 10;
 
 // Wide enough for every sum of the largest image: 2^31 pixels of 16 bits give
 // sums of squares near 2^63 and n * S2 near 2^94.
@@ -38,24 +38,26 @@ enum class TFormulaRoute {
 
 struct TNoiseSums {
   TWindowSums overall;
-  std::array<TWindowSums, kMaxLag + 1> vertical;    // index = lag, 0 unused
-  std::array<TWindowSums, kMaxLag + 1> horizontal;  // index = lag, 0 unused
+  std::vector<TWindowSums> vertical;    // index = lag 1..Lags(), 0 unused
+  std::vector<TWindowSums> horizontal;  // index = lag 1..Lags(), 0 unused
   TFormulaRoute route = TFormulaRoute::Extended;
+  int Lags() const { return static_cast<int>(vertical.size()) - 1; }
 };
 
-// Reads rows 0..height-1, columns 0..width-1 of `grid` once. A window that
-// lies outside a small image gets count 0.
-TNoiseSums GatherNoiseSums(const TSampleGrid& grid, std::int32_t width, std::int32_t height);
+// Reads rows 0..height-1, columns 0..width-1 of `grid` once, gathering lags
+// 1..lags (at least 1). A window that lies outside a small image gets count 0.
+TNoiseSums GatherNoiseSums(const TSampleGrid& grid, std::int32_t width, std::int32_t height,
+                           int lags = kResultLags);
 
 // Reads every row of `rows` into `sums`. Loaded, or the reader's failure.
-TLoadOutcome GatherNoiseSums(TRowReader& rows, TNoiseSums& sums);
+TLoadOutcome GatherNoiseSums(TRowReader& rows, TNoiseSums& sums, int lags = kResultLags);
 
 // The same sums over rows handed in one at a time, for images the grid does
 // not hold: any width up to 65535, samples up to 16 bits. Memory holds the
-// last kMaxLag + 1 rows only.
+// last lags + 1 rows only.
 class TRowNoiseSums {
  public:
-  TRowNoiseSums(std::int32_t width, std::uint32_t maxValue);
+  TRowNoiseSums(std::int32_t width, std::uint32_t maxValue, int lags = kResultLags);
   ~TRowNoiseSums();
   TRowNoiseSums(const TRowNoiseSums&) = delete;
   TRowNoiseSums& operator=(const TRowNoiseSums&) = delete;
@@ -66,7 +68,7 @@ class TRowNoiseSums {
   void AddRow();
   TNoiseSums Finish() const;
 
-  class TEngine;  // one per sample width
+  class TEngine;  // one per sample width and lag count
 
  private:
   std::vector<std::uint16_t> row_;

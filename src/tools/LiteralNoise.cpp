@@ -101,6 +101,18 @@ TLiteralNoise LiteralMeasureNoise(const TSampleGrid& grid, int width, int height
   return Measure([&](int r, int c) { return grid.cells[r][c]; }, width, height);
 }
 
+double LiteralLagDeviation(const std::vector<std::uint16_t>& samples, int width, int height, int lag, bool vertical) {
+  auto x = [&](int r, int c) { return static_cast<double>(samples[std::size_t(r) * width + c]); };
+  TAccumulator window;
+  for (int r = 0; r < height - (vertical ? lag : 0); ++r) {
+    for (int c = 0; c < width - (vertical ? 0 : lag); ++c) {
+      window.Add(vertical ? x(r, c) - x(r + lag, c) : x(r, c) - x(r, c + lag));
+    }
+  }
+  double deviation = 0;
+  return Deviation(window, true, deviation) ? deviation : std::nan("");
+}
+
 TLiteralNoise LiteralMeasureNoise(const std::vector<std::uint16_t>& samples, int width, int height) {
   return Measure([&](int r, int c) { return static_cast<double>(samples[std::size_t(r) * width + c]); }, width, height);
 }

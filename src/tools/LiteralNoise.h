@@ -33,4 +33,8 @@ TLiteralNoise LiteralMeasureNoise(const TSampleGrid& grid, int width, int height
 // pixels).
 TLiteralNoise LiteralMeasureNoise(const std::vector<std::uint16_t>& samples, int width, int height);
 
+// The lag deviation of one lag of any length, the same plain way; NaN when
+// its window holds fewer than two differences.
+double LiteralLagDeviation(const std::vector<std::uint16_t>& samples, int width, int height, int lag, bool vertical);
+
 }  // namespace mottlex

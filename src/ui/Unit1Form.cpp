@@ -69,6 +69,7 @@ const TFormDescription TFORM1 = {
          .height = 145, .text = "Memo1", .tabOrder = 3, .scrollBars = TScrollStyle::ssNone,
          .wordWrap = true},
         {.kind = TControlKind::OpenDialog, .name = "OpenDialog1", .fileName = "*.bmp",
+         .filter = "Supported images|*.bmp;*.png;*.tif;*.tiff;*.pgm;*.ppm;*.pbm;*.pnm|All files|*",
          .initialDir = ".", .options = ofHideReadOnly | ofEnableSizing},
         WithColor(Edit("Edit7", 96, 24, 57, "pixels", 4), TColor::cl3DLight),
         WithColor(Edit("Edit8", 176, 24, 57, "pixels", 5), TColor::cl3DLight),

@@ -53,16 +53,6 @@ struct TWayOut {
   bool keepsEarlierResult;
 };
 
-// A small bitmap whose header claims another size.
-std::vector<std::uint8_t> WithSize(std::uint32_t width, std::uint32_t height) {
-  std::vector<std::uint8_t> bytes = EncodeBitmap(NoisyBitmap(16, 16));
-  for (int i = 0; i < 4; ++i) {
-    bytes[18 + i] = static_cast<std::uint8_t>(width >> (8 * i));
-    bytes[22 + i] = static_cast<std::uint8_t>(height >> (8 * i));
-  }
-  return bytes;
-}
-
 std::string Bitmap(const TScratchDirectory& folder, const TBitmapRecipe& recipe) {
   return folder.WriteBitmap("in.bmp", recipe);
 }
@@ -81,9 +71,9 @@ TEST(AnalysisRun, EveryWayOutReportsInOrder) {
        {"log ", "log " + truncated}, TRunEnd::Failed, true},
       {"cut in the pixel rows", [](auto& f) { return f.WriteFile("in.bmp", Truncated(NoisyBitmap(100, 20), 2000)); },
        {"size 100 20", "log ", "log " + truncated}, TRunEnd::Failed, true},
-      {"width 65536", [](auto& f) { return f.WriteFile("in.bmp", WithSize(65536, 10)); },
+      {"width 65536", [](auto& f) { return f.WriteFile("in.bmp", testing::BitmapClaimingSize(65536, 10)); },
        {"log 横のサイズが大きすぎます。65535 ピクセル以下のみサポートしています。"}, TRunEnd::Failed, true},
-      {"height 65536", [](auto& f) { return f.WriteFile("in.bmp", WithSize(640, 65536)); },
+      {"height 65536", [](auto& f) { return f.WriteFile("in.bmp", testing::BitmapClaimingSize(640, 65536)); },
        {"size 640 65536", "log 縦のサイズが大きすぎます。65535 ピクセル以下のみサポートしています。"}, TRunEnd::Failed,
        true},
       {"24-bit colour",

@@ -41,8 +41,8 @@ TImage FromRecipe(const TBitmapRecipe& recipe) {
 }
 
 // Feeds the rows first to last, or last to first.
-TNoiseSums SumsByRows(const TImage& image, bool lastRowFirst = false) {
-  TRowNoiseSums sums(image.width, image.maxValue);
+TNoiseSums SumsByRows(const TImage& image, bool lastRowFirst = false, int lags = kResultLags) {
+  TRowNoiseSums sums(image.width, image.maxValue, lags);
   for (std::int32_t i = 0; i < image.height; ++i) {
     const std::int32_t r = lastRowFirst ? image.height - 1 - i : i;
     std::copy_n(image.samples.begin() + std::int64_t{r} * image.width, image.width, sums.RowBuffer());
@@ -74,7 +74,7 @@ void ExpectSameWindow(const TWindowSums& actual, const TWindowSums& expected, bo
 
 void ExpectPlainSums(const TImage& image, const TNoiseSums& sums) {
   ExpectSameWindow(sums.overall, PlainWindow(image, 0, 0), false);
-  for (int lag = 1; lag <= kMaxLag; ++lag) {
+  for (int lag = 1; lag <= sums.Lags(); ++lag) {
     SCOPED_TRACE(lag);
     ExpectSameWindow(sums.vertical[lag], PlainWindow(image, lag, 0), true);
     ExpectSameWindow(sums.horizontal[lag], PlainWindow(image, 0, lag), false);
@@ -92,7 +92,7 @@ TEST(RowNoiseSums, GiveTheGridPassSumsWhateverTheRowOrder) {
       const TNoiseSums rows = SumsByRows(image, lastRowFirst);
       EXPECT_EQ(rows.route, TFormulaRoute::Extended);
       ExpectSameWindow(rows.overall, grid.overall, false);
-      for (int lag = 1; lag <= kMaxLag; ++lag) {
+      for (int lag = 1; lag <= kResultLags; ++lag) {
         ExpectSameWindow(rows.vertical[lag], grid.vertical[lag], !lastRowFirst);
         ExpectSameWindow(rows.horizontal[lag], grid.horizontal[lag], false);
       }
@@ -115,6 +115,25 @@ TEST(RowNoiseSums, AreExactAtSixteenBitsAndOnTheWidestRows) {
     EXPECT_EQ(sums.route, TFormulaRoute::ExactInteger);
     ExpectPlainSums(image, sums);
   }
+}
+
+// Any number of lags: every lag against the plain sums, from rows of either
+// width and from the grid, including lags past the image's sides.
+TEST(RowNoiseSums, GatherAnyNumberOfLagsExactly) {
+  const TImage cases[] = {Noise(90, 70, 255, 12), Noise(40, 75, 65535, 13), Noise(20, 11, 255, 14)};
+  for (const TImage& image : cases) {
+    SCOPED_TRACE(std::to_string(image.width) + " x " + std::to_string(image.height));
+    for (int lags : {1, 3, 64}) {
+      SCOPED_TRACE(lags);
+      const TNoiseSums sums = SumsByRows(image, false, lags);
+      ASSERT_EQ(sums.Lags(), lags);
+      ExpectPlainSums(image, sums);
+    }
+  }
+  const TBitmapRecipe recipe = NoisyBitmap(90, 70, 15);
+  const TNoiseSums grid = GatherNoiseSums(*testing::GridOf(recipe), recipe.width, recipe.height, 64);
+  ASSERT_EQ(grid.Lags(), 64);
+  ExpectPlainSums(FromRecipe(recipe), grid);
 }
 
 TEST(RowNoiseSums, TakeTheExtendedRouteOnlyWithinEightBitsAndTwoThousandPixels) {
@@ -173,7 +192,7 @@ TEST(RowNoiseSums, SixteenBitScaledImageGivesCorrectlyRoundedDeviations) {
     EXPECT_EQ(Fields(line)[1], CorrectlyRoundedFive(scaledVariance, n * (n - 1) * divisor)) << line;
   };
   expectDeviation(lines[0], sums.overall, 1);
-  for (int lag = 1; lag <= kMaxLag; ++lag) {
+  for (int lag = 1; lag <= kResultLags; ++lag) {
     expectDeviation(lines[1 + lag], sums.vertical[lag], 2);
     expectDeviation(lines[12 + lag], sums.horizontal[lag], 2);
   }

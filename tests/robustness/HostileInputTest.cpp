@@ -14,6 +14,7 @@
 
 #include "BitmapWriter.h"
 #include "CliProcess.h"
+#include "PnmWriter.h"
 #include "RunExpectations.h"
 #include "TempFolder.h"
 
@@ -302,6 +303,70 @@ std::vector<THostileCase> ContentCases() {
   };
 }
 
+// ---- PGM and PPM ---------------------------------------------------------
+
+Bytes Pnm(int form, std::int32_t width, std::int32_t height, std::uint32_t maxval) {
+  return EncodePnm(NoisyPnm(form, width, height, maxval));
+}
+
+std::string Repeated(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
+Bytes PnmPatchedFromEnd(Bytes bytes, std::size_t fromEnd, std::initializer_list<std::uint8_t> values) {
+  std::size_t at = bytes.size() - fromEnd;
+  for (const std::uint8_t value : values) bytes[at++] = value;
+  return bytes;
+}
+
+// The bitmap of the same gray picture; a bitmap stores its bottom line first.
+TBitmapRecipe BitmapOf(const TPnmRecipe& pnm) {
+  return GrayBitmap(pnm.width, pnm.height, [&pnm](std::int32_t row, std::int32_t column) {
+    const std::size_t at = static_cast<std::size_t>(pnm.height - 1 - row) * pnm.width + column;
+    return static_cast<std::uint8_t>(pnm.samples[at]);
+  });
+}
+
+// Samples below 256 written with maxval 65535: two bytes each in P5.
+TPnmRecipe Wide(TPnmRecipe recipe) {
+  recipe.maxval = 65535;
+  return recipe;
+}
+
+std::vector<THostileCase> PnmCases() {
+  const TPnmRecipe gray = NoisyPnm(5, 16, 16, 255);
+  const TPnmRecipe plain = NoisyPnm(2, 16, 16, 255);
+  const Bytes grayBytes = EncodePnm(gray);
+  return {
+      {"PgmMeasured", FileOf(grayBytes, "input.pgm"), MeasuredAs(BitmapOf(gray))},
+      {"PgmSixteenBitMeasured", FileOf(EncodePnm(Wide(gray)), "input.pgm"), MeasuredAs(BitmapOf(gray))},
+      {"PgmPlainMeasured", FileOf(EncodePnm(plain), "input.pgm"), MeasuredAs(BitmapOf(plain))},
+      {"PgmCutInHeader", FileOf(Text("P5\n16 16\n"), "input.pgm"), RefusedShowingSize(Message::kCorruptImage, 16, 16)},
+      {"PgmCutInPixels", FileOf(CutTo(grayBytes, grayBytes.size() - 5), "input.pgm"),
+       RefusedShowingSize(Message::kTruncated, 16, 16)},
+      {"PgmPlainCutInLastRow", FileOf(CutTo(EncodePnm(plain), EncodePnm(plain).size() - 9), "input.pgm"),
+       RefusedShowingSize(Message::kTruncated, 16, 16)},
+      {"PgmSampleAboveMaxval", FileOf(PnmPatchedFromEnd(Pnm(5, 16, 16, 200), 7, {201}), "input.pgm"),
+       RefusedShowingSize(Message::kAboveMaxval, 16, 16)},
+      {"PgmPlainSampleAboveMaxval", FileOf(Text("P2 12 12 100\n" + Repeated("7 ", 143) + "101\n"), "input.pgm"),
+       RefusedShowingSize(Message::kAboveMaxval, 12, 12)},
+      {"PgmMaxval65536", FileOf(Text("P5 16 16 65536\n" + std::string(512, '\1')), "input.pgm"),
+       RefusedShowingSize(Message::kCorruptImage, 16, 16)},
+      {"PgmGarbageSample", FileOf(Text("P2 12 12 255\n" + Repeated("1 ", 100) + "x " + Repeated("2 ", 50)), "input.pgm"),
+       RefusedShowingSize(Message::kCorruptImage, 12, 12)},
+      {"PgmHugeSizeOverFewBytes", FileOf(Text("P5 65535 32767 65535\n" + std::string(64, '\t')), "input.pgm"),
+       RefusedShowingSize(Message::kTruncated, 65535, 32767)},
+      {"PgmWidth0", FileOf(Text("P5 0 16 255\n"), "input.pgm"), TooSmall(0, 16, 0)},
+      {"PgmHeight0", FileOf(Text("P5 16 0 255\n"), "input.pgm"), TooSmall(16, 0, 0)},
+      {"PpmGrayMeasured", FileOf(EncodePnm(NoisyPnm(6, 16, 16, 255)), "input.ppm"),
+       MeasuredAs(BitmapOf(NoisyPnm(6, 16, 16, 255)))},
+      {"PpmColourPixel", FileOf(PnmPatchedFromEnd(Pnm(6, 16, 16, 255), 40, {1, 2, 3}), "input.ppm"),
+       RefusedShowingSize(Message::kNotGray, 16, 16)},
+  };
+}
+
 // ---- Paths ---------------------------------------------------------------
 
 TPrepare Named(const std::string& name) { return FileOf(Noisy(16, 16), name); }
@@ -407,6 +472,7 @@ TEST_P(HostileInputTest, EndsWithItsMessageAndKeepsEarlierResult) {
 std::string CaseName(const ::testing::TestParamInfo<THostileCase>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Contents, HostileInputTest, ::testing::ValuesIn(ContentCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Pnm, HostileInputTest, ::testing::ValuesIn(PnmCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Paths, HostileInputTest, ::testing::ValuesIn(PathCases()), CaseName);
 
 // ---- Headers cut at every byte -------------------------------------------

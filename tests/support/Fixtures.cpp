@@ -24,4 +24,13 @@ std::unique_ptr<TSampleGrid> GridOf(const TBitmapRecipe& recipe) {
   return grid;
 }
 
+std::vector<std::uint8_t> BitmapClaimingSize(std::uint32_t width, std::uint32_t height) {
+  std::vector<std::uint8_t> bytes = EncodeBitmap(NoisyBitmap(16, 16));
+  for (int i = 0; i < 4; ++i) {
+    bytes[18 + i] = static_cast<std::uint8_t>(width >> (8 * i));
+    bytes[22 + i] = static_cast<std::uint8_t>(height >> (8 * i));
+  }
+  return bytes;
+}
+
 }  // namespace mottlex::testing

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "AnalysisTypes.h"
 #include "BitmapWriter.h"
@@ -13,6 +14,9 @@ TBitmapRecipe VerticalStripes();
 TBitmapRecipe HorizontalStripes();
 
 TBitmapRecipe Uniform(std::int32_t width, std::int32_t height, std::uint8_t value);
+
+// A small noisy bitmap whose header claims width x height.
+std::vector<std::uint8_t> BitmapClaimingSize(std::uint32_t width, std::uint32_t height);
 
 // A grid on the heap holding the samples of `recipe` in its top-left corner.
 std::unique_ptr<TSampleGrid> GridOf(const TBitmapRecipe& recipe);

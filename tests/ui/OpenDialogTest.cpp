@@ -79,7 +79,9 @@ class OpenDialogTest : public QObject {
     const TOpenedDialog& dialog = user.opened.front();
     QCOMPARE(Canonical(dialog.folder.toStdString()), Canonical(folder.Path()));
     QCOMPARE(dialog.fileNameBox, QString("*.bmp"));
-    QCOMPARE(dialog.nameFilters, QStringList{"*.bmp"});
+    QCOMPARE(dialog.nameFilters,
+             (QStringList{"*.bmp", "Supported images (*.bmp *.png *.tif *.tiff *.pgm *.ppm *.pbm *.pnm)",
+                          "All files (*)"}));
     QCOMPARE(dialog.mode, QFileDialog::AnyFile);
     QVERIFY(dialog.sizeGrip);
   }

@@ -80,11 +80,11 @@ class WindowRunTest : public QObject {
          {"", "I can not open an input file."}, {t, t, t, t, t, t}, 0},
         {"missing file", [](auto&) { return std::string("none.bmp"); },
          {"", "I can not open an input file."}, {t, t, t, t, t, t}, 0},
-        {"width 2001", [](auto& f) { return f.WriteBitmap("in.bmp", NoisyBitmap(2001, 10)); },
-         {"横のサイズが大きすぎます。2000 ピクセル以下のみサポートしています。"}, {t, t, t, t, t, t}, 0},
-        {"height 2001", [](auto& f) { return f.WriteBitmap("in.bmp", NoisyBitmap(640, 2001)); },
-         {"縦のサイズが大きすぎます。2000 ピクセル以下のみサポートしています。"},
-         {"640", "2001", t, t, t, t}, 0},
+        {"width 65536", [](auto& f) { return f.WriteFile("in.bmp", BitmapClaimingSize(65536, 10)); },
+         {"横のサイズが大きすぎます。65535 ピクセル以下のみサポートしています。"}, {t, t, t, t, t, t}, 0},
+        {"height 65536", [](auto& f) { return f.WriteFile("in.bmp", BitmapClaimingSize(640, 65536)); },
+         {"縦のサイズが大きすぎます。65535 ピクセル以下のみサポートしています。"},
+         {"640", "65536", t, t, t, t}, 0},
         {"24 bits",
          [](auto& f) {
            return f.WriteBitmap("in.bmp", With(NoisyBitmap(640, 480), [](auto& s) { s.bitsPerPixel = 24; }));

@@ -56,6 +56,7 @@ struct TControlDescription {
   bool wordWrap = true;
   // Open dialog only.
   std::string fileName{};
+  std::string filter{};  // "Description|*.a;*.b|Description|*.c"
   std::string initialDir{};
   TOpenOptions options = 0;
 };

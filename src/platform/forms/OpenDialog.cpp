@@ -12,14 +12,27 @@ namespace {
 
 bool IsWildcard(const QString& name) { return name.contains('*') || name.contains('?'); }
 
-// The folder the dialog lists first, and the name its file-name box shows.
-void PlaceOn(QFileDialog& dialog, const QString& fileName, const QString& initialDir) {
+// "Bitmaps|*.bmp;*.dib|All files|*" as Qt's "Bitmaps (*.bmp *.dib)", "All files (*)".
+QStringList NameFiltersOf(const QString& filter) {
+  const QStringList parts = filter.split('|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    filters << parts[i] + " (" + parts[i + 1].split(';', Qt::SkipEmptyParts).join(' ') + ")";
+  }
+  return filters;
+}
+
+// The folder the dialog lists first, the name its file-name box shows, and
+// the file types it offers.
+void PlaceOn(QFileDialog& dialog, const QString& fileName, const QString& initialDir, const QString& filter) {
   const QFileInfo file(fileName);
   const bool namesFolder = fileName.contains('/');
   const QString folder = namesFolder ? file.path() : (initialDir.isEmpty() ? "." : initialDir);
   dialog.setDirectory(QDir(folder).absolutePath());
   const QString name = namesFolder ? file.fileName() : fileName;
-  if (IsWildcard(name)) dialog.setNameFilter(name);
+  QStringList filters = NameFiltersOf(filter);
+  if (IsWildcard(name)) filters.prepend(name);
+  if (!filters.isEmpty()) dialog.setNameFilters(filters);
   dialog.selectFile(name);
 }
 
@@ -39,6 +52,7 @@ TOpenDialog::TOpenDialog(TComponent* owner, const TControlDescription& descripti
     : TComponent(owner),
       FileName(description.fileName),
       InitialDir(description.initialDir),
+      Filter(description.filter),
       Options(description.options) {
   SetName(description.name);
 }
@@ -46,7 +60,8 @@ TOpenDialog::TOpenDialog(TComponent* owner, const TControlDescription& descripti
 bool TOpenDialog::Execute() {
   QFileDialog dialog(QApplication::activeWindow());
   ApplyOptions(dialog, Options);
-  PlaceOn(dialog, QString::fromStdString(FileName), QString::fromStdString(InitialDir));
+  PlaceOn(dialog, QString::fromStdString(FileName), QString::fromStdString(InitialDir),
+          QString::fromStdString(Filter));
   if (RunModal(dialog) != QDialog::Accepted) return false;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return false;

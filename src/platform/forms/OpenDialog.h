@@ -22,6 +22,10 @@ class TOpenDialog : public TComponent {
   // The folder the dialog opens in when FileName names no folder; "." is the
   // working directory.
   std::string InitialDir;
+  // The file types the dialog offers: description and patterns alternate,
+  // separated by '|', patterns by ';' ("Bitmaps|*.bmp|All files|*"). A
+  // wildcard in FileName is offered first.
+  std::string Filter;
   TOpenOptions Options = 0;
 };
 

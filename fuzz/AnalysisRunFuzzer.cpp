@@ -23,6 +23,7 @@ using fz::Require;
 namespace {
 
 constexpr char kResultName[] = "resultSD.csv";
+constexpr std::int64_t kStreamedPixelsMeasured = std::int64_t{1} << 20;
 constexpr char kEarlierResult[] = "earlier result\r\n";
 
 // The grid is as large as the program's; the store is the marked one.
@@ -120,10 +121,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The reference reading knows bitmaps only; other formats have targets of their own.
   if (mottlex::SniffImageFormat(data, size) != mottlex::TImageFormat::Bitmap) return 0;
+  const fz::TReferenceLayout expected = fz::ReferenceLayoutOf(data, size, size);
+  // A few bytes of RLE8 can declare two billion pixels, which the run then
+  // measures for seconds; the row target reads such images within a budget.
+  if (expected.streamed && std::int64_t{expected.width} * expected.height > kStreamedPixelsMeasured) return 0;
   fz::WriteScratchFile(fz::kInputName, data, size);
   fz::WriteScratchFile(kResultName, kEarlierResult, sizeof kEarlierResult - 1);
   fz::RepaintMarkedStore();
-  const fz::TReferenceLayout expected = fz::ReferenceLayoutOf(data, size, size);
 
   TRecordingReporter reporter;
   bool invalidOp = false;

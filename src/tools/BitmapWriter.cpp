@@ -132,6 +132,10 @@ std::vector<std::uint8_t> RunLengthData(const TBitmapRecipe& recipe) {
   if (recipe.rleData) return *recipe.rleData;
   std::vector<std::vector<std::uint8_t>> rows;
   for (const std::int32_t storeRow : StoreRowsInFileOrder(recipe)) {
+    if (recipe.pixels.empty()) {  // as the other depths without pixels: zeros
+      rows.emplace_back(static_cast<std::size_t>(recipe.width), 0);
+      continue;
+    }
     const auto first = recipe.pixels.begin() + static_cast<std::ptrdiff_t>(storeRow) * recipe.width;
     rows.emplace_back(first, first + recipe.width);
   }

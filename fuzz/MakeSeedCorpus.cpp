@@ -1,13 +1,15 @@
 // Writes the fuzzers' seed corpus: well-formed bitmaps of every header form
-// and size class, PGM, PPM and PBM files of every form, and their near
-// misses. Usage: make-fuzz-seeds FOLDER (bitmaps go to FOLDER/run,
-// header-target inputs to FOLDER/header, PNM files to FOLDER/pnm).
+// and size class, PGM, PPM and PBM files of every form, Tiff files of every
+// stored form, and their near misses. Usage: make-fuzz-seeds FOLDER (bitmaps
+// go to FOLDER/run, header-target inputs to FOLDER/header, PNM files to
+// FOLDER/pnm, Tiff files to FOLDER/tiff).
 #include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "BitmapWriter.h"
 #include "PnmWriter.h"
+#include "TiffWriter.h"
 
 namespace {
 
@@ -159,6 +161,72 @@ bool WriteSeed(const fs::path& folder, const std::string& name, const Bytes& fil
          mottlex::WriteBytes((folder / "header" / (name + ".bin")).string(), HeaderInput(file));
 }
 
+// Tiff forms, small enough for the fuzzer's input size. Numbers are
+// libtiff's: compression 5 LZW, 8 Deflate, 32773 PackBits; photometric 0
+// min-is-white, 2 RGB, 3 palette.
+mottlex::TTiffRecipe Tiff(mottlex::TTiffRecipe recipe, void (*change)(mottlex::TTiffRecipe&) = nullptr) {
+  if (change != nullptr) change(recipe);
+  return recipe;
+}
+
+std::vector<std::pair<std::string, mottlex::TTiffRecipe>> TiffSeeds() {
+  using mottlex::GrayRgbTiff;
+  using mottlex::NoisyGrayTiff;
+  using R = mottlex::TTiffRecipe;
+  return {
+      {"gray8", NoisyGrayTiff(24, 20, 8)},
+      {"gray16-big-endian", Tiff(NoisyGrayTiff(24, 20, 16), [](R& r) { r.bigEndian = true; })},
+      {"min-is-white", Tiff(NoisyGrayTiff(24, 20, 8), [](R& r) { r.photometric = 0; })},
+      {"lzw-predictor16", Tiff(NoisyGrayTiff(24, 20, 16), [](R& r) {
+         r.compression = 5;
+         r.predictor = 2;
+       })},
+      {"deflate8-strips", Tiff(NoisyGrayTiff(24, 20, 8), [](R& r) {
+         r.compression = 8;
+         r.rowsPerStrip = 6;
+       })},
+      {"packbits8", Tiff(NoisyGrayTiff(24, 20, 8), [](R& r) { r.compression = 32773; })},
+      {"tiles-edges", Tiff(NoisyGrayTiff(40, 20, 8), [](R& r) {
+         r.tileWidth = 16;
+         r.tileLength = 16;
+       })},
+      {"tiles-deflate16", Tiff(NoisyGrayTiff(20, 18, 16), [](R& r) {
+         r.tileWidth = 16;
+         r.tileLength = 16;
+         r.compression = 8;
+       })},
+      {"rgb-gray8", GrayRgbTiff(16, 12, 8)},
+      {"rgb-gray16-lzw", Tiff(GrayRgbTiff(12, 12, 16), [](R& r) { r.compression = 5; })},
+      {"rgb-colour", Tiff(GrayRgbTiff(16, 12, 8), [](R& r) { r.samples[40] ^= 1; })},
+      {"float32", Tiff(NoisyGrayTiff(12, 12, 16), [](R& r) {
+         r.bitsPerSample = 32;
+         r.sampleFormat = 3;
+       })},
+      {"palette", Tiff(NoisyGrayTiff(12, 12, 8), [](R& r) { r.photometric = 3; })},
+      {"bigtiff", Tiff(NoisyGrayTiff(16, 12, 8), [](R& r) { r.bigTiff = true; })},
+      {"resolution-cm", Tiff(NoisyGrayTiff(12, 12, 8), [](R& r) {
+         r.resolutionUnit = 3;
+         r.xResolution = 118;
+         r.yResolution = 59;
+       })},
+      {"two-pages", Tiff(NoisyGrayTiff(12, 12, 8), [](R& r) { r.laterPages = {NoisyGrayTiff(4, 4, 16)}; })},
+  };
+}
+
+bool WriteTiffSeeds(const fs::path& folder) {
+  bool ok = true;
+  for (const auto& [name, recipe] : TiffSeeds()) {
+    const Bytes file = mottlex::EncodeTiff(recipe);
+    const fs::path base = folder / "tiff" / name;
+    ok = ok && !file.empty() && mottlex::WriteBytes(base.string() + ".tif", file);
+    // Cut in the image data (which libtiff writes first) and in the directory.
+    const Bytes cutInData(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() / 3));
+    ok = ok && mottlex::WriteBytes(base.string() + "-cut-data.tif", cutInData);
+    ok = ok && mottlex::WriteBytes(base.string() + "-cut-end.tif", Bytes(file.begin(), file.end() - 6));
+  }
+  return ok;
+}
+
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 struct TPnmSeed {
@@ -227,6 +295,7 @@ int main(int argc, char** argv) {
   fs::create_directories(folder / "run");
   fs::create_directories(folder / "header");
   fs::create_directories(folder / "pnm");
+  fs::create_directories(folder / "tiff");
   bool ok = true;
   for (const TSeed& seed : Seeds()) {
     const Bytes file = mottlex::EncodeBitmap(seed.recipe);
@@ -239,6 +308,7 @@ int main(int argc, char** argv) {
   // A large image exercises the full store; its header seed claims the size.
   ok = ok && WriteSeed(folder, "noisy-2000x3", mottlex::EncodeBitmap(Noisy(2000, 3)));
   ok = ok && WritePnmSeeds(folder);
+  ok = ok && WriteTiffSeeds(folder);
   if (!ok) {
     std::cerr << "make-fuzz-seeds: cannot write to " << folder << '\n';
     return 1;

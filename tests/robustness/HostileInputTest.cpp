@@ -17,6 +17,7 @@
 #include "PnmWriter.h"
 #include "RunExpectations.h"
 #include "TempFolder.h"
+#include "TiffWriter.h"
 
 namespace mottlex::robustness {
 namespace {
@@ -303,6 +304,74 @@ std::vector<THostileCase> ContentCases() {
   };
 }
 
+// ---- Tiff ------------------------------------------------------------------
+
+// Tags of the first directory the cases lie in.
+constexpr std::uint16_t kTiffImageWidth = 256;
+constexpr std::uint16_t kTiffImageLength = 257;
+constexpr std::uint16_t kTiffStripOffsets = 273;
+constexpr std::uint16_t kTiffRowsPerStrip = 278;
+constexpr std::uint16_t kTiffCompressionDeflate = 8;
+
+TTiffRecipe OneStripTiff(std::uint32_t width, std::uint32_t height, std::uint16_t compression = 1) {
+  TTiffRecipe recipe = NoisyGrayTiff(width, height, 8, width + height);
+  recipe.rowsPerStrip = height;
+  recipe.compression = compression;
+  return recipe;
+}
+
+// A huge image declared over the one small strip of a 16 x 16 file.
+Bytes HugeDeclaredTiff(std::uint16_t compression) {
+  const Bytes small = EncodeTiff(OneStripTiff(16, 16, compression));
+  return WithTiffTag(WithTiffTag(WithTiffTag(small, kTiffImageWidth, 65535), kTiffImageLength, 32767),
+                     kTiffRowsPerStrip, 32767);
+}
+
+// The bitmap with the same picture as an 8-bit gray Tiff recipe (a bitmap
+// stores its bottom line first).
+TBitmapRecipe BitmapOfTiff(const TTiffRecipe& tiff) {
+  const auto width = static_cast<std::int32_t>(tiff.width);
+  const auto height = static_cast<std::int32_t>(tiff.height);
+  return GrayBitmap(width, height, [&](std::int32_t r, std::int32_t c) {
+    return static_cast<std::uint8_t>(tiff.samples[static_cast<std::size_t>(height - 1 - r) * width + c]);
+  });
+}
+
+std::vector<THostileCase> TiffCases() {
+  const Bytes plain = EncodeTiff(OneStripTiff(40, 30));
+  Bytes damaged = EncodeTiff(OneStripTiff(40, 30, kTiffCompressionDeflate));
+  std::fill(damaged.begin() + 8, damaged.begin() + 40, 0xFF);  // the start of the strip's data
+  TTiffRecipe floating = NoisyGrayTiff(20, 10, 16);
+  floating.bitsPerSample = 32;
+  floating.sampleFormat = 3;
+  TTiffRecipe colour = GrayRgbTiff(20, 10, 8);
+  colour.samples[(6 * 20 + 3) * 3 + 1] ^= 0x10;  // one green sample of row 6
+  TTiffRecipe pages = NoisyGrayTiff(24, 18, 8, 5);
+  pages.laterPages = {GrayRgbTiff(7, 7, 16), NoisyGrayTiff(30, 30, 8)};
+  return {
+      {"TiffSignatureAlone", FileOf(CutTo(plain, 4), "input.tif"), Refused(Message::kTruncated)},
+      {"TiffCutInImageData", FileOf(CutTo(plain, plain.size() / 2), "input.tif"), Refused(Message::kTruncated)},
+      {"TiffCutInLastByte", FileOf(CutTo(plain, plain.size() - 1), "input.tif"), Refused(Message::kTruncated)},
+      {"TiffStripPastEnd", FileOf(WithTiffTag(plain, kTiffStripOffsets, 0x7FFFFFFF), "input.tif"),
+       RefusedShowingSize(Message::kTruncated, 40, 30)},
+      {"TiffCorruptDeflate", FileOf(damaged, "input.tif"), RefusedShowingSize(Message::kCorruptImage, 40, 30)},
+      {"TiffHugeSizeOverFewBytes", FileOf(HugeDeclaredTiff(1), "input.tif"),
+       RefusedShowingSize(Message::kTruncated, 65535, 32767)},
+      {"TiffHugeSizeOverFewCompressedBytes", FileOf(HugeDeclaredTiff(kTiffCompressionDeflate), "input.tif"),
+       RefusedShowingSize(Message::kCorruptImage, 65535, 32767)},
+      {"TiffWidth0", FileOf(WithTiffTag(plain, kTiffImageWidth, 0), "input.tif"), Refused(Message::kCorruptImage)},
+      {"TiffHeight0", FileOf(WithTiffTag(plain, kTiffImageLength, 0), "input.tif"), Refused(Message::kCorruptImage)},
+      {"TiffFloat", FileOf(EncodeTiff(floating), "input.tif"),
+       RefusedShowingSize(Message::kUnsupportedSamples, 20, 10)},
+      {"TiffColourPixel", FileOf(EncodeTiff(colour), "input.tif"), RefusedShowingSize(Message::kNotGray, 20, 10)},
+      {"TiffMultiPage", FileOf(EncodeTiff(pages), "input.tif"), [&] {
+         TExpected expected = MeasuredAs(BitmapOfTiff(pages));
+         expected.log.insert(expected.log.begin(), Message::kFirstPageOnly);
+         return expected;
+       }()},
+  };
+}
+
 // ---- PGM and PPM ---------------------------------------------------------
 
 Bytes Pnm(int form, std::int32_t width, std::int32_t height, std::uint32_t maxval) {
@@ -472,6 +541,7 @@ TEST_P(HostileInputTest, EndsWithItsMessageAndKeepsEarlierResult) {
 std::string CaseName(const ::testing::TestParamInfo<THostileCase>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Contents, HostileInputTest, ::testing::ValuesIn(ContentCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Tiff, HostileInputTest, ::testing::ValuesIn(TiffCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Pnm, HostileInputTest, ::testing::ValuesIn(PnmCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Paths, HostileInputTest, ::testing::ValuesIn(PathCases()), CaseName);
 

@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QStyleFactory>
 
 #include <filesystem>
@@ -36,6 +37,16 @@ int qtArgumentCount = 1;
 char qtProgramName[] = "mottlex";
 char* qtArguments[] = {qtProgramName, nullptr};
 
+// The tool writes no file but its results, yet Qt's own dialogs keep their
+// state (last folder, history, view) in the user's configuration folder. A
+// user-scope path that can never be a folder makes every such write fail
+// quietly, and no state from an earlier start is read back. Set before Qt
+// starts, so that nothing reads the usual place first.
+void KeepQtSettingsOutOfTheHomeFolder() {
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, "/dev/null");
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, "/dev/null");
+}
+
 }  // namespace
 
 // Never destroyed by the C++ run-time: Qt's own statics may be gone by then.
@@ -52,6 +63,7 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
   if (QApplication::instance() == nullptr) {
+    KeepQtSettingsOutOfTheHomeFolder();
     qt_ = std::make_unique<TReportingQtApplication>(qtArgumentCount, qtArguments);
   }
   // One look on every desktop: the layout's pixel sizes were made for it.

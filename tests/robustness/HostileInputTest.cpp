@@ -14,9 +14,11 @@
 
 #include "BitmapWriter.h"
 #include "CliProcess.h"
+#include "PngWriter.h"
 #include "PnmWriter.h"
 #include "RunExpectations.h"
 #include "TempFolder.h"
+#include "TiffWriter.h"
 
 namespace mottlex::robustness {
 namespace {
@@ -163,7 +165,7 @@ std::vector<THostileCase> ContentCases() {
       {"EmptyFile", FileOf({}), Refused(Message::kNotBitmap)},
       {"OneByte", FileOf(Text("B")), Refused(Message::kNotBitmap)},
       {"SignatureAlone", FileOf(Text("BM")), Refused(Message::kTruncated)},
-      {"PngRenamed", FileOf(PngSignature()), Refused(Message::kNotBitmap)},
+      {"PngRenamed", FileOf(PngSignature()), Refused(Message::kCorruptImage)},
       {"TextFile", FileOf(Text("width,height\r\n640,480\r\n")), Refused(Message::kNotBitmap)},
       // Pixel data cut short.
       {"CutInFirstRow", FileOf(CutTo(oddBytes, kStandardPixelOffset + 9)),
@@ -226,6 +228,148 @@ std::vector<THostileCase> ContentCases() {
       {"WidthMaxInt", FileOf(WithWidth(maxInt)), Refused(Message::kWidth)},
       {"HeightMaxInt", FileOf(WithHeight(maxInt)), RefusedShowingSize(Message::kHeight, 16, maxInt)},
       {"TopDown", FileOf(Encode(NoisyWith(16, 16, [](TBitmapRecipe& s) { s.topDown = true; }))), MeasuredAs(square)},
+  };
+}
+
+// ---- PNG -----------------------------------------------------------------
+
+// The pixels of `recipe` (bottom line first) as a PNG of `colour`, top line
+// first: measured, it must give the bitmap's numbers.
+Bytes PngOf(const TBitmapRecipe& recipe, TPngColour colour = TPngColour::Gray, bool interlaced = false) {
+  TPngRecipe png = GrayPng(recipe.width, recipe.height, colour, 8, [&recipe](std::int32_t r, std::int32_t c) {
+    return recipe.pixels[static_cast<std::size_t>(recipe.height - 1 - r) * recipe.width + c];
+  });
+  png.interlaced = interlaced;
+  return EncodePng(png);
+}
+
+Bytes FlippedAt(Bytes file, std::size_t at) {
+  file[at] ^= 0x01;
+  return file;
+}
+
+Bytes PngDeclaring(Bytes file, std::uint32_t width, std::uint32_t height) {
+  PatchPngChunk(file, "IHDR", 0, width);
+  PatchPngChunk(file, "IHDR", 4, height);
+  return file;
+}
+
+// Pixel (5, 7) of a 16 x 16 image changed after the fact.
+Bytes PngWithPixel(TPngColour colour, const std::function<void(std::uint16_t* channels)>& change) {
+  TPngRecipe png = GrayPng(16, 16, colour, 8, [](std::int32_t r, std::int32_t c) {
+    return static_cast<std::uint16_t>((r * 16 + c) % 200);
+  });
+  change(&png.samples[static_cast<std::size_t>(5 * 16 + 7) * ChannelsOf(colour)]);
+  return EncodePng(png);
+}
+
+std::vector<THostileCase> PngCases() {
+  const TBitmapRecipe square = NoisyBitmap(16, 16);
+  const Bytes png = PngOf(square);
+  const std::size_t iend = FindPngChunk(png, "IEND");
+  Bytes badZlib = png;
+  badZlib[FindPngChunk(png, "IDAT") + 8] = 0x00;  // compression method 0: not deflate
+  RestampPngChunk(badZlib, FindPngChunk(png, "IDAT"));
+  TPngRecipe transparentKey = GrayPng(16, 16, TPngColour::Gray, 8, [](std::int32_t r, std::int32_t c) {
+    return static_cast<std::uint16_t>(r + c);
+  });
+  transparentKey.transparentColour = {{30, 0, 0}};  // the bottom right pixel
+  return {
+      {"PngGray", FileOf(png, "input.png"), MeasuredAs(square)},
+      {"PngInterlacedPalette", FileOf(PngOf(square, TPngColour::Palette, true), "input.png"), MeasuredAs(square)},
+      {"PngOpaqueRgba", FileOf(PngOf(square, TPngColour::Rgba), "input.png"), MeasuredAs(square)},
+      {"PngCutAfterSignature", FileOf(CutTo(png, 8), "input.png"), Refused(Message::kTruncated)},
+      {"PngCutInImageData", FileOf(CutTo(png, iend - 30), "input.png"),
+       RefusedShowingSize(Message::kTruncated, 16, 16)},
+      {"PngEndChunkMissing", FileOf(CutTo(png, iend), "input.png"), RefusedShowingSize(Message::kTruncated, 16, 16)},
+      {"PngHeaderChecksum", FileOf(FlippedAt(png, FindPngChunk(png, "IHDR") + 21), "input.png"), Refused(Message::kCorruptImage)},
+      {"PngImageDataChecksum", FileOf(FlippedAt(png, iend - 2), "input.png"),
+       RefusedShowingSize(Message::kCorruptImage, 16, 16)},
+      {"PngBadZlibStream", FileOf(badZlib, "input.png"), RefusedShowingSize(Message::kCorruptImage, 16, 16)},
+      {"PngZeroWidth", FileOf(PngDeclaring(png, 0, 16), "input.png"), Refused(Message::kCorruptImage)},
+      {"PngZeroHeight", FileOf(PngDeclaring(png, 16, 0), "input.png"), Refused(Message::kCorruptImage)},
+      {"PngTooManyPixels", FileOf(PngDeclaring(png, 65535, 65535), "input.png"),
+       RefusedShowingSize(Message::kTooManyPixels, 65535, 65535)},
+      // 17 GB of samples declared over 16 x 16 of data: the first row fails.
+      {"PngHugeOverFewBytes", FileOf(PngDeclaring(PngOf(square, TPngColour::Rgba), 65535, 32767), "input.png"),
+       RefusedShowingSize(Message::kCorruptImage, 65535, 32767)},
+      {"PngColourPixel", FileOf(PngWithPixel(TPngColour::Rgb, [](std::uint16_t* rgb) { rgb[2] += 1; }), "input.png"),
+       RefusedShowingSize(Message::kNotGray, 16, 16)},
+      {"PngTranslucentPixel",
+       FileOf(PngWithPixel(TPngColour::GrayAlpha, [](std::uint16_t* gray) { gray[1] = 0; }), "input.png"),
+       RefusedShowingSize(Message::kTransparent, 16, 16)},
+      {"PngTransparentColour", FileOf(EncodePng(transparentKey), "input.png"),
+       RefusedShowingSize(Message::kTransparent, 16, 16)},
+      {"JpegSignature", FileOf(Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0}, "input.jpg"),
+       Refused(Message::kLossyJpeg)},
+  };
+}
+
+// ---- Tiff ------------------------------------------------------------------
+
+// Tags of the first directory the cases lie in.
+constexpr std::uint16_t kTiffImageWidth = 256;
+constexpr std::uint16_t kTiffImageLength = 257;
+constexpr std::uint16_t kTiffStripOffsets = 273;
+constexpr std::uint16_t kTiffRowsPerStrip = 278;
+constexpr std::uint16_t kTiffCompressionDeflate = 8;
+
+TTiffRecipe OneStripTiff(std::uint32_t width, std::uint32_t height, std::uint16_t compression = 1) {
+  TTiffRecipe recipe = NoisyGrayTiff(width, height, 8, width + height);
+  recipe.rowsPerStrip = height;
+  recipe.compression = compression;
+  return recipe;
+}
+
+// A huge image declared over the one small strip of a 16 x 16 file.
+Bytes HugeDeclaredTiff(std::uint16_t compression) {
+  const Bytes small = EncodeTiff(OneStripTiff(16, 16, compression));
+  return WithTiffTag(WithTiffTag(WithTiffTag(small, kTiffImageWidth, 65535), kTiffImageLength, 32767),
+                     kTiffRowsPerStrip, 32767);
+}
+
+// The bitmap with the same picture as an 8-bit gray Tiff recipe (a bitmap
+// stores its bottom line first).
+TBitmapRecipe BitmapOfTiff(const TTiffRecipe& tiff) {
+  const auto width = static_cast<std::int32_t>(tiff.width);
+  const auto height = static_cast<std::int32_t>(tiff.height);
+  return GrayBitmap(width, height, [&](std::int32_t r, std::int32_t c) {
+    return static_cast<std::uint8_t>(tiff.samples[static_cast<std::size_t>(height - 1 - r) * width + c]);
+  });
+}
+
+std::vector<THostileCase> TiffCases() {
+  const Bytes plain = EncodeTiff(OneStripTiff(40, 30));
+  Bytes damaged = EncodeTiff(OneStripTiff(40, 30, kTiffCompressionDeflate));
+  std::fill(damaged.begin() + 8, damaged.begin() + 40, 0xFF);  // the start of the strip's data
+  TTiffRecipe floating = NoisyGrayTiff(20, 10, 16);
+  floating.bitsPerSample = 32;
+  floating.sampleFormat = 3;
+  TTiffRecipe colour = GrayRgbTiff(20, 10, 8);
+  colour.samples[(6 * 20 + 3) * 3 + 1] ^= 0x10;  // one green sample of row 6
+  TTiffRecipe pages = NoisyGrayTiff(24, 18, 8, 5);
+  pages.laterPages = {GrayRgbTiff(7, 7, 16), NoisyGrayTiff(30, 30, 8)};
+  return {
+      {"TiffSignatureAlone", FileOf(CutTo(plain, 4), "input.tif"), Refused(Message::kTruncated)},
+      {"TiffCutInImageData", FileOf(CutTo(plain, plain.size() / 2), "input.tif"), Refused(Message::kTruncated)},
+      {"TiffCutInLastByte", FileOf(CutTo(plain, plain.size() - 1), "input.tif"), Refused(Message::kTruncated)},
+      {"TiffStripPastEnd", FileOf(WithTiffTag(plain, kTiffStripOffsets, 0x7FFFFFFF), "input.tif"),
+       RefusedShowingSize(Message::kTruncated, 40, 30)},
+      {"TiffCorruptDeflate", FileOf(damaged, "input.tif"), RefusedShowingSize(Message::kCorruptImage, 40, 30)},
+      {"TiffHugeSizeOverFewBytes", FileOf(HugeDeclaredTiff(1), "input.tif"),
+       RefusedShowingSize(Message::kTruncated, 65535, 32767)},
+      {"TiffHugeSizeOverFewCompressedBytes", FileOf(HugeDeclaredTiff(kTiffCompressionDeflate), "input.tif"),
+       RefusedShowingSize(Message::kCorruptImage, 65535, 32767)},
+      {"TiffWidth0", FileOf(WithTiffTag(plain, kTiffImageWidth, 0), "input.tif"), Refused(Message::kCorruptImage)},
+      {"TiffHeight0", FileOf(WithTiffTag(plain, kTiffImageLength, 0), "input.tif"), Refused(Message::kCorruptImage)},
+      {"TiffFloat", FileOf(EncodeTiff(floating), "input.tif"),
+       RefusedShowingSize(Message::kUnsupportedSamples, 20, 10)},
+      {"TiffColourPixel", FileOf(EncodeTiff(colour), "input.tif"), RefusedShowingSize(Message::kNotGray, 20, 10)},
+      {"TiffMultiPage", FileOf(EncodeTiff(pages), "input.tif"), [&] {
+         TExpected expected = MeasuredAs(BitmapOfTiff(pages));
+         expected.log.insert(expected.log.begin(), Message::kFirstPageOnly);
+         return expected;
+       }()},
   };
 }
 
@@ -398,6 +542,8 @@ TEST_P(HostileInputTest, EndsWithItsMessageAndKeepsEarlierResult) {
 std::string CaseName(const ::testing::TestParamInfo<THostileCase>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Contents, HostileInputTest, ::testing::ValuesIn(ContentCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Png, HostileInputTest, ::testing::ValuesIn(PngCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Tiff, HostileInputTest, ::testing::ValuesIn(TiffCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Pnm, HostileInputTest, ::testing::ValuesIn(PnmCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Paths, HostileInputTest, ::testing::ValuesIn(PathCases()), CaseName);
 

@@ -30,6 +30,48 @@ mottlex::TBitmapRecipe Noisy(std::int32_t width, std::int32_t height,
   return recipe;
 }
 
+// Flat stretches among the noise, so that RLE8 has runs of both kinds.
+mottlex::TBitmapRecipe Blotchy(std::int32_t width, std::int32_t height, void (*change)(mottlex::TBitmapRecipe&)) {
+  mottlex::TBitmapRecipe recipe = Noisy(width, height);
+  for (std::size_t i = 0; i < recipe.pixels.size(); ++i) {
+    if (i / 7 % 3 == 0) recipe.pixels[i] = 90;
+  }
+  change(recipe);
+  return recipe;
+}
+
+// RLE8 with every escape: end of line early, delta, absolute runs odd and
+// even, end of bitmap before the last row.
+mottlex::TBitmapRecipe HandMadeRle8() {
+  mottlex::TBitmapRecipe recipe;
+  recipe.width = 12;
+  recipe.height = 6;
+  recipe.compression = 1;
+  recipe.paletteEntries = 0;
+  recipe.rleData = Bytes{4, 9, 0, 3, 1, 2, 3, 0, 0, 0,  // row 0: run, odd absolute run, end of line
+                         0, 2, 3, 1,                    // delta: row 1 is 0, row 2 from column 3
+                         0, 4, 5, 6, 7, 8, 5, 200, 0, 0,  // row 2
+                         12, 40, 0, 0,                  // row 3
+                         0, 1};                         // end of bitmap: rows 4 and 5 are 0
+  return recipe;
+}
+
+// RLE8 whose commands end exactly at the edges: a delta to the end of a row
+// and onto the last row, runs that fill a row, data that ends with the last
+// row full; one byte more anywhere is corrupt.
+mottlex::TBitmapRecipe EdgeRle8() {
+  mottlex::TBitmapRecipe recipe;
+  recipe.width = 8;
+  recipe.height = 4;
+  recipe.compression = 1;
+  recipe.paletteEntries = 0;  // a small file puts each command within the fuzzer's reach
+  recipe.rleData = Bytes{3, 1, 0, 2, 5, 0, 0, 0,         // row 0: run, delta to the row's end
+                         0, 5, 1, 2, 3, 4, 5, 0, 3, 6,  // row 1: odd absolute run, run to the end
+                         0, 2, 0, 2,                    // delta onto the last row
+                         0, 8, 1, 2, 3, 4, 5, 6, 7, 8};  // last row full, no end of bitmap
+  return recipe;
+}
+
 std::vector<TSeed> Seeds() {
   return {
       {"noisy-11x11", Noisy(11, 11)},
@@ -52,6 +94,45 @@ std::vector<TSeed> Seeds() {
                            s.bitsPerPixel = 24;
                            s.paletteEntries = 0;
                          })},
+      {"depth-24-core", Noisy(13, 11,
+                              [](mottlex::TBitmapRecipe& s) {
+                                s.bitsPerPixel = 24;
+                                s.infoHeaderSize = 12;
+                                s.paletteEntries = 0;
+                              })},
+      {"depth-24-colour", Noisy(12, 12,
+                                [](mottlex::TBitmapRecipe& s) {
+                                  s.bitsPerPixel = 24;
+                                  s.paletteEntries = 0;
+                                  s.colourPixels = {100};
+                                })},
+      {"depth-32", Noisy(11, 13,
+                         [](mottlex::TBitmapRecipe& s) {
+                           s.bitsPerPixel = 32;
+                           s.paletteEntries = 0;
+                         })},
+      {"bitfields-32", Noisy(12, 12,
+                             [](mottlex::TBitmapRecipe& s) {
+                               s.bitsPerPixel = 32;
+                               s.compression = 3;
+                               s.paletteEntries = 0;
+                               s.redMask = 0xFF000000u;
+                               s.greenMask = 0x00FF0000u;
+                               s.blueMask = 0x0000FF00u;
+                             })},
+      {"bitfields-32-v5-top-down", Noisy(12, 12,
+                                         [](mottlex::TBitmapRecipe& s) {
+                                           s.bitsPerPixel = 32;
+                                           s.compression = 3;
+                                           s.infoHeaderSize = 124;
+                                           s.topDown = true;
+                                           s.paletteEntries = 0;
+                                         })},
+      {"rle8-blotchy", Blotchy(40, 12, [](mottlex::TBitmapRecipe& s) { s.compression = 1; })},
+      {"rle8-escapes", HandMadeRle8()},
+      {"rle8-edges", EdgeRle8()},
+      {"rle8-wide-2001x2", Blotchy(2001, 2, [](mottlex::TBitmapRecipe& s) { s.compression = 1; })},
+      {"wide-2001x3", Noisy(2001, 3)},
       {"depth-4", Noisy(12, 12,
                         [](mottlex::TBitmapRecipe& s) {
                           s.bitsPerPixel = 4;

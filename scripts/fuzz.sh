@@ -50,8 +50,8 @@ fi
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMOTTLEX_WITH_FUZZ=ON -DMOTTLEX_WITH_GUI=OFF -DMOTTLEX_WITH_BENCH=OFF -DMOTTLEX_WITH_TESTS=OFF >/dev/null
-cmake --build "$build" -j 2 --target fuzz_bitmap_header fuzz_bitmap_loader fuzz_analysis_run fuzz_png_rows \
-  fuzz_pnm_rows fuzz_tiff_rows fuzz_seeds
+cmake --build "$build" -j 2 --target fuzz_bitmap_header fuzz_bitmap_loader fuzz_analysis_run fuzz_bitmap_rows \
+  fuzz_png_rows fuzz_pnm_rows fuzz_tiff_rows fuzz_seeds
 
 seeds="$build/fuzz/seeds"
 # Share of the budget per target: the header check is cheap and saturates
@@ -60,11 +60,12 @@ targets=(
   "fuzz_bitmap_header  1 $seeds/header 256"
   "fuzz_bitmap_loader  3 $seeds/run    20000"
   "fuzz_analysis_run   2 $seeds/run    20000"
+  "fuzz_bitmap_rows    3 $seeds/run    20000"
   "fuzz_png_rows       2 $seeds/png    20000"
   "fuzz_pnm_rows       2 $seeds/pnm    20000"
   "fuzz_tiff_rows      2 $seeds/tiff   20000"
 )
-shares=12
+shares=15
 failed=0
 
 for entry in "${targets[@]}"; do

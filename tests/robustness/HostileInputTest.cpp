@@ -62,12 +62,46 @@ TBitmapRecipe NoisyWith(std::int32_t width, std::int32_t height, const std::func
   return recipe;
 }
 
-Bytes Depth(std::uint16_t bits, std::uint32_t paletteEntries, std::uint32_t compression = 0) {
+// A noisy 40 x 30 bitmap of another depth; 24- and 32-bit pixels are gray
+// unless `colour`, which tints one pixel of a middle row.
+Bytes Depth(std::uint16_t bits, std::uint32_t paletteEntries, std::uint32_t compression = 0, bool colour = false) {
   return Encode(NoisyWith(40, 30, [&](TBitmapRecipe& recipe) {
     recipe.bitsPerPixel = bits;
     recipe.paletteEntries = paletteEntries;
     recipe.compression = compression;
+    if (colour) recipe.colourPixels = {40 * 17 + 23};
   }));
+}
+
+Bytes WithMasks(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+  return Encode(NoisyWith(40, 30, [&](TBitmapRecipe& recipe) {
+    recipe.bitsPerPixel = 32;
+    recipe.paletteEntries = 0;
+    recipe.compression = 3;
+    recipe.redMask = red;
+    recipe.greenMask = green;
+    recipe.blueMask = blue;
+  }));
+}
+
+// A 16 x 16 RLE8 bitmap holding `data` as it stands.
+Bytes Rle8(const Bytes& data) {
+  return Encode(NoisyWith(16, 16, [&](TBitmapRecipe& recipe) {
+    recipe.compression = 1;
+    recipe.rleData = data;
+  }));
+}
+
+// The rows of the noisy 16 x 16 bitmap up to `rows`, RLE8 encoded, then an
+// end of bitmap: the rest of the picture is 0.
+Bytes Rle8EndingAfter(std::int32_t rows, TBitmapRecipe& reference) {
+  reference = NoisyBitmap(16, 16);
+  std::vector<std::vector<std::uint8_t>> kept;
+  for (std::int32_t r = 0; r < rows; ++r) {
+    kept.emplace_back(reference.pixels.begin() + r * 16, reference.pixels.begin() + (r + 1) * 16);
+  }
+  std::fill(reference.pixels.begin() + rows * 16, reference.pixels.end(), 0);
+  return Rle8(EncodeRle8(kept));
 }
 
 Bytes Compressed(std::uint32_t compression) {
@@ -161,6 +195,8 @@ std::vector<THostileCase> ContentCases() {
   const std::size_t oddRow = 20;  // 17 pixels and 3 alignment bytes
   const std::int32_t minInt = std::numeric_limits<std::int32_t>::min();
   const std::int32_t maxInt = std::numeric_limits<std::int32_t>::max();
+  TBitmapRecipe rleReference;
+  const Bytes rleEndingEarly = Rle8EndingAfter(9, rleReference);
   return {
       {"EmptyFile", FileOf({}), Refused(Message::kNotBitmap)},
       {"OneByte", FileOf(Text("B")), Refused(Message::kNotBitmap)},
@@ -175,15 +211,46 @@ std::vector<THostileCase> ContentCases() {
       {"CutInLastRow", FileOf(CutTo(oddBytes, kStandardPixelOffset + 15 * oddRow + 16)),
        RefusedShowingSize(Message::kTruncated, 17, 16)},
       {"LastRowAlignmentMissing", FileOf(CutTo(oddBytes, kStandardPixelOffset + 15 * oddRow + 17)), MeasuredAs(odd)},
-      // Bit depths other than 8.
-      {"TwentyFourBit", FileOf(Depth(24, 0)), RefusedShowingSize(Message::kNotEightBit, 40, 30)},
+      // Bit depths other than 8: gray 24- and 32-bit pixels are measured.
+      {"TwentyFourBitGray", FileOf(Depth(24, 0)), MeasuredAs(NoisyBitmap(40, 30))},
+      {"TwentyFourBitGrayCoreHeader",
+       FileOf(Encode(NoisyWith(40, 30, [](TBitmapRecipe& s) {
+         s.bitsPerPixel = 24;
+         s.infoHeaderSize = 12;
+       }))),
+       MeasuredAs(NoisyBitmap(40, 30))},
+      {"ThirtyTwoBitGray", FileOf(Depth(32, 0)), MeasuredAs(NoisyBitmap(40, 30))},
+      {"ThirtyTwoBitBitfieldsGray", FileOf(WithMasks(0xFF000000u, 0x00FF0000u, 0x0000FF00u)),
+       MeasuredAs(NoisyBitmap(40, 30))},
+      {"TwentyFourBitColour", FileOf(Depth(24, 0, 0, true)), RefusedShowingSize(Message::kNotEightBit, 40, 30)},
+      {"ThirtyTwoBitColour", FileOf(Depth(32, 0, 0, true)), RefusedShowingSize(Message::kNotEightBit, 40, 30)},
+      {"ThirtyTwoBitBitfieldsColour", FileOf(Depth(32, 0, 3, true)), RefusedShowingSize(Message::kNotEightBit, 40, 30)},
+      {"BitfieldsSevenBitMask", FileOf(WithMasks(0x00FE0000u, 0x0000FF00u, 0x000000FFu)),
+       RefusedShowingSize(Message::kNotEightBit, 40, 30)},
+      {"SixteenBit", FileOf(Depth(16, 0)), RefusedShowingSize(Message::kNotEightBit, 40, 30)},
       {"FourBit", FileOf(Depth(4, 16)), RefusedShowingSize(Message::kNotEightBit, 40, 30)},
       {"OneBit", FileOf(Depth(1, 2)), RefusedShowingSize(Message::kNotEightBit, 40, 30)},
       {"DepthHighByteSet", FileOf(Patched16(Noisy(16, 16), 28, 0x0108)),
        RefusedShowingSize(Message::kNotEightBit, 16, 16)},
       {"FourBitRle", FileOf(Depth(4, 16, 2)), RefusedShowingSize(Message::kNotEightBit, 40, 30)},
       // Compression.
-      {"EightBitRle", FileOf(Compressed(1)), RefusedShowingSize(Message::kCompressed, 16, 16)},
+      {"TwentyFourBitRle", FileOf(Depth(24, 0, 1)), RefusedShowingSize(Message::kCompressed, 40, 30)},
+      {"ThirtyTwoBitRle", FileOf(Depth(32, 0, 2)), RefusedShowingSize(Message::kCompressed, 40, 30)},
+      // RLE8: our own decoder.
+      {"EightBitRle", FileOf(Compressed(1)), MeasuredAs(square)},
+      {"EightBitRleTopDown", FileOf(Encode(NoisyWith(16, 16, [](TBitmapRecipe& s) {
+         s.compression = 1;
+         s.topDown = true;
+       }))),
+       RefusedShowingSize(Message::kCompressed, 16, 16)},
+      {"RleEndOfBitmapEarly", FileOf(rleEndingEarly), MeasuredAs(rleReference)},
+      {"RleRunPastRow", FileOf(Rle8({15, 7, 2, 7})), RefusedShowingSize(Message::kCorruptRle, 16, 16)},
+      {"RleAbsolutePastRow", FileOf(Rle8({0, 255})), RefusedShowingSize(Message::kCorruptRle, 16, 16)},
+      {"RleDeltaPastImage", FileOf(Rle8({0, 2, 0, 16})), RefusedShowingSize(Message::kCorruptRle, 16, 16)},
+      {"RleDataMissing", FileOf(Rle8({})), RefusedShowingSize(Message::kTruncated, 16, 16)},
+      {"RleRowsMissing", FileOf(CutTo(Encode(NoisyWith(16, 16, [](TBitmapRecipe& s) { s.compression = 1; })),
+                                      kStandardPixelOffset + 100)),
+       RefusedShowingSize(Message::kTruncated, 16, 16)},
       {"EightBitBitfields", FileOf(Compressed(3)), RefusedShowingSize(Message::kCompressed, 16, 16)},
       {"CompressionAllOnes", FileOf(Compressed(0xFFFFFFFF)), RefusedShowingSize(Message::kCompressed, 16, 16)},
       // Information header sizes.
@@ -219,8 +286,15 @@ std::vector<THostileCase> ContentCases() {
       {"HeightMinus1", FileOf(Encode(NoisyWith(16, 1, [](TBitmapRecipe& s) { s.topDown = true; }))), TooSmall(16, 1, 2)},
       {"Width2000", FileOf(Noisy(2000, 12)), MeasuredAs(NoisyBitmap(2000, 12))},
       {"Height2000", FileOf(Noisy(12, 2000)), MeasuredAs(NoisyBitmap(12, 2000))},
-      {"Width2001", FileOf(WithWidth(2001)), Refused(Message::kWidth)},
-      {"Height2001", FileOf(WithHeight(2001)), RefusedShowingSize(Message::kHeight, 16, 2001)},
+      // Beyond the store: read row by row.
+      {"Width2001", FileOf(Noisy(2001, 12)), MeasuredAs(NoisyBitmap(2001, 12))},
+      {"Height2001", FileOf(Noisy(12, 2001)), MeasuredAs(NoisyBitmap(12, 2001))},
+      {"Width2001RowsMissing", FileOf(WithWidth(2001)), RefusedShowingSize(Message::kTruncated, 2001, 16)},
+      {"Height65535RowsMissing", FileOf(WithHeight(65535)), RefusedShowingSize(Message::kTruncated, 16, 65535)},
+      {"Width65536", FileOf(WithWidth(65536)), Refused(Message::kWidth)},
+      {"Height65536", FileOf(WithHeight(65536)), RefusedShowingSize(Message::kHeight, 16, 65536)},
+      {"TooManyPixels", FileOf(Patched32(WithWidth(65535), 22, 65535)),
+       RefusedShowingSize(Message::kTooManyPixels, 65535, 65535)},
       {"Width65636", FileOf(WithWidth(65636)), Refused(Message::kWidth)},
       {"Height65636", FileOf(WithHeight(65636)), RefusedShowingSize(Message::kHeight, 16, 65636)},
       {"WidthMinInt", FileOf(WithWidth(minInt)), Refused(Message::kNotBitmap)},

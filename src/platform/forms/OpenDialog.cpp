@@ -22,6 +22,32 @@ QStringList NameFiltersOf(const QString& filter) {
   return filters;
 }
 
+// Offers `pattern` as a file type, if it is not yet one, and lists with it.
+void UseNameFilter(QFileDialog& dialog, const QString& pattern) {
+  QStringList filters = dialog.nameFilters();
+  if (!filters.contains(pattern)) {
+    filters.prepend(pattern);
+    dialog.setNameFilters(filters);
+  }
+  dialog.selectNameFilter(pattern);
+}
+
+// Qt's dialog returns a wildcard in the file-name box as the chosen file.
+// Here Open on a wildcard lists its folder with it, as the system dialog
+// does, and the dialog stays for the user to pick a file.
+class TWildcardFileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    const QStringList chosen = selectedFiles();
+    const QFileInfo typed(chosen.size() == 1 ? chosen.first() : QString());
+    if (!IsWildcard(typed.fileName())) return QFileDialog::accept();
+    if (typed.dir().exists()) setDirectory(typed.absolutePath());
+    UseNameFilter(*this, typed.fileName());
+  }
+};
+
 // The folder the dialog lists first, the name its file-name box shows, and
 // the file types it offers.
 void PlaceOn(QFileDialog& dialog, const QString& fileName, const QString& initialDir, const QString& filter) {
@@ -58,7 +84,7 @@ TOpenDialog::TOpenDialog(TComponent* owner, const TControlDescription& descripti
 }
 
 bool TOpenDialog::Execute() {
-  QFileDialog dialog(QApplication::activeWindow());
+  TWildcardFileDialog dialog(QApplication::activeWindow());
   ApplyOptions(dialog, Options);
   PlaceOn(dialog, QString::fromStdString(FileName), QString::fromStdString(InitialDir),
           QString::fromStdString(Filter));

@@ -16,9 +16,10 @@ namespace {
 constexpr int kRowsPerRead = IOV_MAX / 2;
 
 // Reads every pixel row of `layout` straight into the store rows, with the
-// alignment bytes sent to a scratch buffer.
+// alignment bytes sent to a scratch buffer (one per call: loads on several
+// threads must not write into a shared one).
 bool ReadPixelRows(const InputFile& file, const TBitmapLayout& layout, TGrayImage& image) {
-  static std::uint8_t alignment[3];
+  std::uint8_t alignment[3];
   const auto width = static_cast<std::size_t>(layout.width);
   const std::size_t padding = layout.rowStride - width;
   iovec pieces[2 * kRowsPerRead];

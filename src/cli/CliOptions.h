@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ImageRegion.h"
+
 namespace mottlex {
 
 struct TCliOptions {
@@ -12,6 +14,11 @@ struct TCliOptions {
   std::optional<std::string> plotPath;     // --plot FILE.png|FILE.svg
   std::optional<std::string> profilePath;  // --profile FILE.csv
   std::optional<int> lags;                 // --lags N
+  std::optional<TImageRegion> region;      // --region X,Y,W,H
+  bool table = false;                      // --table
+  std::optional<int> workers;              // -j N
+  std::optional<std::string> tablePath;    // -o FILE
+  std::optional<std::string> eachFolder;   // --each DIR
   bool help = false;
 
   // Whether the run must gather the noise profile.
@@ -23,7 +30,16 @@ struct TParsedOptions {
   std::string error;  // empty when the arguments are usable
 };
 
+// Reads the arguments. Whether they ask for a table is known only once the
+// folders among the inputs are: ModeError then checks the combination.
 TParsedOptions ParseCliOptions(const std::vector<std::string>& arguments);
+
+// Empty when `options` make a usable table (`table`: the inputs ask for one),
+// or a usable single run; otherwise the usage error.
+std::string ModeError(const TCliOptions& options, bool table);
+
+// "X,Y,W,H" in non-negative whole numbers; nullopt when malformed.
+std::optional<TImageRegion> ParseRegion(const std::string& text);
 
 // The text of --help.
 const char* CliUsage();

@@ -10,6 +10,7 @@
 #include "Exceptions.h"
 #include "FloatText.h"
 #include "ProfileTable.h"
+#include "RunMessages.h"
 #if defined(MOTTLEX_HAVE_PLOT)
 #include "ProfilePlot.h"
 #endif
@@ -50,6 +51,18 @@ bool FinishProfile(const TCliOptions& options, const TNoiseProfile& profile) {
   return problem.empty();
 }
 
+// A region that does not fit the image is the caller's mistake rather than
+// the file's: the command line treats it as a usage error.
+bool RegionRefused(const TNoiseProfile& profile) {
+  return profile.message == ReportOf(TLoadOutcome::RegionOutside).message ||
+         profile.message == ReportOf(TLoadOutcome::RegionTooSmall).message;
+}
+
+int ExitStatusOf(TRunEnd end, const TNoiseProfile& profile) {
+  if (end != TRunEnd::Failed) return kExitMeasured;
+  return RegionRefused(profile) ? kExitUsage : kExitFailed;
+}
+
 }  // namespace
 
 int RunSingleImage(const TCliOptions& options) {
@@ -57,15 +70,18 @@ int RunSingleImage(const TCliOptions& options) {
   UseLocaleDecimalSeparator();
   TConsoleReporter reporter(std::cout);
   try {
-    if (!options.WantsProfile()) {
+    if (!options.WantsProfile() && !options.region) {
       const TRunEnd end = RunAnalysis(path, reporter);
       reporter.PrintFields();
       return end == TRunEnd::Failed ? kExitFailed : kExitMeasured;
     }
+    TRunOptions runOptions;
+    runOptions.profileLags = options.lags.value_or(options.WantsProfile() ? kDefaultProfileLags : kResultLags);
+    runOptions.region = options.region;
     TNoiseProfile profile;
-    const TRunEnd end = RunAnalysis(path, reporter, options.lags.value_or(kDefaultProfileLags), profile);
+    const TRunEnd end = RunAnalysis(path, reporter, runOptions, profile);
     reporter.PrintFields();
-    if (end == TRunEnd::Failed) return kExitFailed;
+    if (end == TRunEnd::Failed || !options.WantsProfile()) return ExitStatusOf(end, profile);
     return FinishProfile(options, profile) ? kExitMeasured : kExitFailed;
   } catch (const EInvalidOp& error) {
     reporter.PrintFields();

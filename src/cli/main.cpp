@@ -1,21 +1,45 @@
-// mottlex-cli: the window's Execute from the command line.
+// mottlex-cli: the window's Execute from the command line, one image at a
+// time or many into one table.
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "CliOptions.h"
 #include "SingleRun.h"
+#include "StandardOutput.h"
+#include "TableInputs.h"
+#include "TableRun.h"
+
+namespace {
+
+bool AsksForTable(const mottlex::TCliOptions& options) {
+  return options.table || options.inputs.size() > 1 || mottlex::IsFolder(options.inputs.front());
+}
+
+int UsageError(const std::string& error) {
+  std::cerr << "mottlex-cli: " << error << "\n\n" << mottlex::CliUsage();
+  return mottlex::kExitUsage;
+}
+
+// A run's own failure status stands; a lost output turns success into failure.
+int WithOutputChecked(int status) {
+  const bool flushed = mottlex::FlushStandardOutput();
+  return flushed || status != mottlex::kExitMeasured ? status : mottlex::kExitFailed;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const mottlex::TParsedOptions parsed = mottlex::ParseCliOptions(arguments);
   if (parsed.options.help) {
     std::cout << mottlex::CliUsage();
-    return mottlex::kExitMeasured;
+    return WithOutputChecked(mottlex::kExitMeasured);
   }
-  if (!parsed.error.empty()) {
-    std::cerr << "mottlex-cli: " << parsed.error << "\n\n" << mottlex::CliUsage();
-    return mottlex::kExitUsage;
-  }
-  return mottlex::RunSingleImage(parsed.options);
+  if (!parsed.error.empty()) return UsageError(parsed.error);
+  const bool table = AsksForTable(parsed.options);
+  const std::string modeError = mottlex::ModeError(parsed.options, table);
+  if (!modeError.empty()) return UsageError(modeError);
+  if (table) return WithOutputChecked(mottlex::RunTable(parsed.options));
+  return WithOutputChecked(mottlex::RunSingleImage(parsed.options));
 }

@@ -1,0 +1,28 @@
+// One image of a table measured on the calling thread: through the core's
+// run with the caller's own pixel store, a reporter of its own and no file
+// shared with any other thread.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "AnalysisTypes.h"
+#include "ImageRegion.h"
+#include "TableRow.h"
+
+namespace mottlex {
+
+struct TTableSettings {
+  int grainLags = 64;                    // the lag up to which grain lengths are sought
+  std::optional<TImageRegion> region;
+  std::optional<std::string> eachFolder;  // where each image's result file goes
+};
+
+// `file` measured with `store` (a loaded bitmap's pixels); never throws for a
+// failed image: the failure is in the measurement.
+TImageMeasurement MeasureForTable(const std::string& file, const TTableSettings& settings, TGrayImage& store);
+
+// The result file an image gets under --each: DIR/<its file name>.csv.
+std::string EachResultFile(const std::string& folder, const std::string& file);
+
+}  // namespace mottlex

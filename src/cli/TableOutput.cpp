@@ -1,0 +1,126 @@
+#include "TableOutput.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace mottlex {
+namespace {
+
+// The temporary file's path for the signal handler, which may only use what
+// is already in place: a fixed buffer, set before the handler is installed.
+char gPendingFile[4096];
+std::atomic<bool> gPending{false};
+
+extern "C" void RemovePendingFileAndDie(int signal) {
+  if (gPending.load()) ::unlink(gPendingFile);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void WatchSignals(const std::string& path) {
+  std::strncpy(gPendingFile, path.c_str(), sizeof gPendingFile - 1);
+  gPending.store(true);
+  std::signal(SIGINT, RemovePendingFileAndDie);
+  std::signal(SIGTERM, RemovePendingFileAndDie);
+}
+
+void StopWatchingSignals() {
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+  gPending.store(false);
+}
+
+// A new file beside `path` with a name no other run uses: .NAME.XXXXXX
+std::string MakeTemporaryBeside(const std::string& path, int& descriptor) {
+  const std::filesystem::path target(path);
+  std::string hidden = target.filename().string();
+  hidden.insert(hidden.begin(), '.');
+  hidden += ".XXXXXX";
+  const std::string name = (target.parent_path() / hidden).string();
+  std::vector<char> buffer(name.begin(), name.end());
+  buffer.push_back('\0');
+  descriptor = ::mkstemp(buffer.data());
+  return descriptor < 0 ? "" : std::string(buffer.data());
+}
+
+// mkstemp makes the file private; the table gets the permissions any new
+// file would.
+void UseCreationPermissions(int descriptor) {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(descriptor, 0666 & ~mask);
+}
+
+}  // namespace
+
+TTableOutput::~TTableOutput() { Abandon(); }
+
+bool TTableOutput::Fail(const std::string& what, int error) {
+  problem_ = what + ": " + std::strerror(error);
+  return false;
+}
+
+bool TTableOutput::Open() {
+  if (!path_) {
+    file_ = stdout;
+    return true;
+  }
+  if (path_->size() >= sizeof gPendingFile - 16) return Fail("cannot write " + *path_, ENAMETOOLONG);
+  int descriptor = -1;
+  temporaryPath_ = MakeTemporaryBeside(*path_, descriptor);
+  if (descriptor < 0) return Fail("cannot write " + *path_, errno);
+  WatchSignals(temporaryPath_);
+  UseCreationPermissions(descriptor);
+  file_ = ::fdopen(descriptor, "w");
+  if (!file_) {
+    const int error = errno;
+    ::close(descriptor);
+    Abandon();
+    return Fail("cannot write " + *path_, error);
+  }
+  return true;
+}
+
+bool TTableOutput::Write(const std::string& text) {
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), file_) == text.size() && std::fflush(file_) == 0;
+  if (written) return true;
+  return Fail(path_ ? "cannot write " + *path_ : "cannot write standard output", errno ? errno : EIO);
+}
+
+bool TTableOutput::Finish() {
+  if (!path_) return true;
+  std::FILE* file = file_;
+  file_ = nullptr;
+  if (std::fclose(file) != 0) {
+    const int error = errno;
+    Abandon();
+    return Fail("cannot write " + *path_, error);
+  }
+  if (std::rename(temporaryPath_.c_str(), path_->c_str()) != 0) {
+    const int error = errno;
+    Abandon();
+    return Fail("cannot write " + *path_, error);
+  }
+  temporaryPath_.clear();
+  StopWatchingSignals();
+  return true;
+}
+
+void TTableOutput::Abandon() {
+  if (file_ && file_ != stdout) std::fclose(file_);
+  file_ = nullptr;
+  if (temporaryPath_.empty()) return;
+  StopWatchingSignals();
+  ::unlink(temporaryPath_.c_str());
+  temporaryPath_.clear();
+}
+
+}  // namespace mottlex

@@ -1,0 +1,35 @@
+// One image's line of the table, and the table's header.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "ImageRegion.h"
+#include "NoiseProfile.h"
+
+namespace mottlex {
+
+// What a table run learnt of one image.
+struct TImageMeasurement {
+  bool failed = false;
+  std::string message;  // why it failed
+  // The size the run showed: the measured size, or the image's when the run
+  // failed after reading it.
+  std::optional<std::int32_t> width;
+  std::optional<std::int32_t> height;
+  TNoiseProfile profile;  // its numbers count only when profile.measured
+};
+
+// The header line, LF-ended.
+const std::string& TableHeaderLine();
+
+// `text` as one field: quoted (inner quotes doubled) when it holds a comma,
+// a quote or a line break.
+std::string CsvField(const std::string& text);
+
+// The line for the image at `file` (as given), LF-ended.
+std::string TableLine(const std::string& file, const TImageMeasurement& measurement,
+                      const std::optional<TImageRegion>& region);
+
+}  // namespace mottlex

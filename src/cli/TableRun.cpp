@@ -1,0 +1,171 @@
+#include "TableRun.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "NoiseProfile.h"
+#include "ProgressLine.h"
+#include "RunMessages.h"
+#include "SingleRun.h"
+#include "TableInputs.h"
+#include "TableMeasure.h"
+#include "TableOutput.h"
+
+namespace mottlex {
+namespace {
+
+// A finished image: its line, and its failure's message (empty: measured).
+struct TFinishedImage {
+  std::string line;
+  std::string failure;
+};
+
+// The images, what the workers have finished of them, and the way they hand
+// their lines to the thread that writes the table.
+class TTableWork {
+ public:
+  TTableWork(const std::vector<TTableInput>& images, const TTableSettings& settings)
+      : images_(images), settings_(settings), finished_(images.size()) {}
+
+  // A worker: measures the next unclaimed image until none is left or the
+  // table is abandoned.
+  void Work() {
+    // One loaded bitmap's pixels per worker, on the heap; left uninitialised,
+    // since a load writes every pixel it measures.
+    std::unique_ptr<TGrayImage> store(new TGrayImage);
+    for (std::size_t i = next_++; i < images_.size() && !abandoned_; i = next_++) {
+      TFinishedImage image = Finish(images_[i], *store);
+      const std::lock_guard<std::mutex> lock(mutex_);
+      finished_[i] = std::move(image);
+      ready_.notify_one();
+    }
+  }
+
+  // The writer: waits (a little at most) for image `i`, then takes every
+  // finished image from `i` on, in order.
+  std::vector<TFinishedImage> TakeFrom(std::size_t i) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait_for(lock, std::chrono::milliseconds(200), [&] { return finished_[i].has_value(); });
+    std::vector<TFinishedImage> taken;
+    for (; i < finished_.size() && finished_[i]; ++i) {
+      taken.push_back(std::move(*finished_[i]));
+      finished_[i].reset();
+    }
+    return taken;
+  }
+
+  void Abandon() { abandoned_ = true; }
+
+ private:
+  TFinishedImage Finish(const TTableInput& input, TGrayImage& store) const {
+    TImageMeasurement measurement;
+    if (input.unreadableFolder) {
+      measurement.failed = true;
+      measurement.message = ReportOf(TLoadOutcome::InputNotOpened).message;
+    } else {
+      measurement = MeasureForTable(input.path, settings_, store);
+    }
+    return {TableLine(input.path, measurement, settings_.region), measurement.failed ? measurement.message : ""};
+  }
+
+  const std::vector<TTableInput>& images_;
+  const TTableSettings& settings_;
+  std::vector<std::optional<TFinishedImage>> finished_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> abandoned_{false};
+};
+
+int WorkerCount(const TCliOptions& options, std::size_t images) {
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t wanted = options.workers ? static_cast<std::size_t>(*options.workers) : processors;
+  return static_cast<int>(std::max<std::size_t>(1, std::min({wanted, images, std::size_t{256}})));
+}
+
+// Empty when --each can be honoured: an existing folder, and no two images
+// with the same file name (their result files would overwrite each other).
+std::string EachFolderError(const TCliOptions& options, const std::vector<TTableInput>& images) {
+  if (!options.eachFolder) return "";
+  if (!IsFolder(*options.eachFolder)) return "--each: " + *options.eachFolder + " is not a folder";
+  std::set<std::string> names;
+  for (const TTableInput& image : images) {
+    const std::string file = EachResultFile(*options.eachFolder, image.path);
+    if (!names.insert(file).second) return "--each: two images would both write " + file;
+  }
+  return "";
+}
+
+void ReportProblem(TProgressLine& progress, const std::string& text) {
+  progress.Clear();
+  std::cerr << "mottlex-cli: " << text << '\n' << std::flush;
+}
+
+// Writes the lines in order while the workers finish them. False when the
+// table could not be written; `anyFailed` tells whether an image failed.
+bool WriteLines(TTableWork& work, const std::vector<TTableInput>& images, TTableOutput& output, bool& anyFailed) {
+  TProgressLine progress(images.size());
+  progress.Show(0);
+  for (std::size_t written = 0; written < images.size();) {
+    for (TFinishedImage& image : work.TakeFrom(written)) {
+      if (!image.failure.empty()) {
+        anyFailed = true;
+        ReportProblem(progress, images[written].path + ": " + image.failure);
+      }
+      if (!output.Write(image.line)) {
+        ReportProblem(progress, output.Problem());
+        return false;
+      }
+      ++written;
+    }
+    progress.Show(written);
+  }
+  progress.Clear();
+  return true;
+}
+
+}  // namespace
+
+int RunTable(const TCliOptions& options) {
+  const TExpandedInputs inputs = ExpandInputs(options.inputs);
+  const std::string usageError = EachFolderError(options, inputs.images);
+  if (!usageError.empty()) {
+    std::cerr << "mottlex-cli: " << usageError << '\n';
+    return kExitUsage;
+  }
+  for (const std::string& folder : inputs.foldersWithoutImages) {
+    std::cerr << "mottlex-cli: " << folder << ": no images in this folder\n";
+  }
+  TTableOutput output(options.tablePath);
+  if (!output.Open() || !output.Write(TableHeaderLine())) {
+    std::cerr << "mottlex-cli: " << output.Problem() << '\n';
+    return kExitFailed;
+  }
+  TTableSettings settings;
+  settings.grainLags = options.lags.value_or(kDefaultProfileLags);
+  settings.region = options.region;
+  settings.eachFolder = options.eachFolder;
+  TTableWork work(inputs.images, settings);
+  std::vector<std::thread> workers;
+  for (int k = WorkerCount(options, inputs.images.size()); k > 0; --k) workers.emplace_back([&work] { work.Work(); });
+  bool anyFailed = false;
+  const bool written = WriteLines(work, inputs.images, output, anyFailed);
+  if (!written) work.Abandon();
+  for (std::thread& worker : workers) worker.join();
+  if (!written) return kExitFailed;
+  if (!output.Finish()) {
+    std::cerr << "mottlex-cli: " << output.Problem() << '\n';
+    return kExitFailed;
+  }
+  return anyFailed ? kExitFailed : kExitMeasured;
+}
+
+}  // namespace mottlex

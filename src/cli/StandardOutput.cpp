@@ -6,6 +6,19 @@
 #include <iostream>
 
 namespace mottlex {
+namespace {
+
+bool gReported = false;
+
+}  // namespace
+
+void ReportStandardOutputFailure(int error) {
+  if (gReported) return;
+  gReported = true;
+  std::cerr << "mottlex-cli: cannot write standard output";
+  if (error != 0) std::cerr << ": " << std::strerror(error);
+  std::cerr << '\n' << std::flush;
+}
 
 bool FlushStandardOutput() {
   errno = 0;
@@ -13,9 +26,7 @@ bool FlushStandardOutput() {
   const bool flushed = std::fflush(stdout) == 0;
   const int error = errno;
   if (flushed && std::cout.good() && !std::ferror(stdout)) return true;
-  std::cerr << "mottlex-cli: cannot write standard output";
-  if (error != 0) std::cerr << ": " << std::strerror(error);
-  std::cerr << '\n';
+  ReportStandardOutputFailure(error);
   return false;
 }
 

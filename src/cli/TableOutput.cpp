@@ -8,7 +8,10 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <vector>
+
+#include "StandardOutput.h"
 
 namespace mottlex {
 namespace {
@@ -63,8 +66,14 @@ void UseCreationPermissions(int descriptor) {
 TTableOutput::~TTableOutput() { Abandon(); }
 
 bool TTableOutput::Fail(const std::string& what, int error) {
-  problem_ = what + ": " + std::strerror(error);
+  problem_ = what;
+  error_ = error;
   return false;
+}
+
+void TTableOutput::ReportProblem() const {
+  if (problem_.empty()) return ReportStandardOutputFailure(error_);
+  std::cerr << "mottlex-cli: " << problem_ << ": " << std::strerror(error_) << '\n' << std::flush;
 }
 
 bool TTableOutput::Open() {
@@ -72,9 +81,15 @@ bool TTableOutput::Open() {
     file_ = stdout;
     return true;
   }
-  if (path_->size() >= sizeof gPendingFile - 16) return Fail("cannot write " + *path_, ENAMETOOLONG);
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(*path_, error);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return OpenDirectly();
+  // Through a link, the file it names is replaced, not the link.
+  const std::string target = std::filesystem::exists(status) ? std::filesystem::canonical(*path_, error).string() : *path_;
+  if (target.size() >= sizeof gPendingFile - 16) return Fail("cannot write " + *path_, ENAMETOOLONG);
   int descriptor = -1;
-  temporaryPath_ = MakeTemporaryBeside(*path_, descriptor);
+  temporaryPath_ = MakeTemporaryBeside(target, descriptor);
+  targetPath_ = target;
   if (descriptor < 0) return Fail("cannot write " + *path_, errno);
   WatchSignals(temporaryPath_);
   UseCreationPermissions(descriptor);
@@ -88,11 +103,18 @@ bool TTableOutput::Open() {
   return true;
 }
 
+// A device, a FIFO or the like (/dev/stdout) cannot be replaced: the lines
+// go straight to it.
+bool TTableOutput::OpenDirectly() {
+  file_ = std::fopen(path_->c_str(), "w");
+  return file_ ? true : Fail("cannot write " + *path_, errno);
+}
+
 bool TTableOutput::Write(const std::string& text) {
   errno = 0;
   const bool written = std::fwrite(text.data(), 1, text.size(), file_) == text.size() && std::fflush(file_) == 0;
   if (written) return true;
-  return Fail(path_ ? "cannot write " + *path_ : "cannot write standard output", errno ? errno : EIO);
+  return Fail(path_ ? "cannot write " + *path_ : "", errno ? errno : EIO);
 }
 
 bool TTableOutput::Finish() {
@@ -104,7 +126,8 @@ bool TTableOutput::Finish() {
     Abandon();
     return Fail("cannot write " + *path_, error);
   }
-  if (std::rename(temporaryPath_.c_str(), path_->c_str()) != 0) {
+  if (temporaryPath_.empty()) return true;  // written directly
+  if (std::rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
     const int error = errno;
     Abandon();
     return Fail("cannot write " + *path_, error);

@@ -1,6 +1,8 @@
 // Where the table goes: standard output, or a file that appears under its
 // name only once complete. Until then the lines go to a temporary file
-// beside it, which SIGINT and SIGTERM remove before the process ends.
+// beside it, which SIGINT and SIGTERM remove before the process ends. An
+// existing target that is no regular file (a device, a FIFO) is written
+// directly.
 #pragma once
 
 #include <cstdio>
@@ -17,25 +19,29 @@ class TTableOutput {
   TTableOutput(const TTableOutput&) = delete;
   TTableOutput& operator=(const TTableOutput&) = delete;
 
-  // Creates the temporary file; false (with `Problem()`) when it cannot.
+  // Creates the temporary file; false when it cannot.
   bool Open();
-  // Writes and flushes `text`; false (with `Problem()`) when not all of it
-  // reached the file or standard output.
+  // Writes and flushes `text`; false when not all of it reached the file or
+  // standard output.
   bool Write(const std::string& text);
-  // Gives the file its name; false (with `Problem()`) when that fails.
+  // Gives the file its name; false when that fails.
   bool Finish();
   // Removes the temporary file (the table is abandoned).
   void Abandon();
 
-  const std::string& Problem() const { return problem_; }
+  // Says on standard error what went wrong.
+  void ReportProblem() const;
 
  private:
   bool Fail(const std::string& what, int error);
+  bool OpenDirectly();
 
   std::optional<std::string> path_;
-  std::string temporaryPath_;
+  std::string targetPath_;     // the file the table replaces
+  std::string temporaryPath_;  // empty when written directly
   std::FILE* file_ = nullptr;
-  std::string problem_;
+  std::string problem_;  // empty when standard output failed
+  int error_ = 0;
 };
 
 }  // namespace mottlex

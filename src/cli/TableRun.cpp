@@ -121,7 +121,8 @@ bool WriteLines(TTableWork& work, const std::vector<TTableInput>& images, TTable
         ReportProblem(progress, images[written].path + ": " + image.failure);
       }
       if (!output.Write(image.line)) {
-        ReportProblem(progress, output.Problem());
+        progress.Clear();
+        output.ReportProblem();
         return false;
       }
       ++written;
@@ -146,7 +147,7 @@ int RunTable(const TCliOptions& options) {
   }
   TTableOutput output(options.tablePath);
   if (!output.Open() || !output.Write(TableHeaderLine())) {
-    std::cerr << "mottlex-cli: " << output.Problem() << '\n';
+    output.ReportProblem();
     return kExitFailed;
   }
   TTableSettings settings;
@@ -162,7 +163,7 @@ int RunTable(const TCliOptions& options) {
   for (std::thread& worker : workers) worker.join();
   if (!written) return kExitFailed;
   if (!output.Finish()) {
-    std::cerr << "mottlex-cli: " << output.Problem() << '\n';
+    output.ReportProblem();
     return kExitFailed;
   }
   return anyFailed ? kExitFailed : kExitMeasured;

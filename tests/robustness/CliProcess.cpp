@@ -54,7 +54,7 @@ std::vector<std::string> ChildEnvironment() {
 
 // In the child: never returns. Exit status 125 tells the parent that the
 // child could not be set up.
-[[noreturn]] void ExecCli(const std::filesystem::path& cli, const std::string& argument,
+[[noreturn]] void ExecCli(const std::filesystem::path& cli, const std::vector<std::string>& arguments,
                           const std::filesystem::path& directory, TRunAs runAs, int outFd, int errFd) {
   if (::dup2(outFd, STDOUT_FILENO) < 0 || ::dup2(errFd, STDERR_FILENO) < 0) ::_exit(125);
   if (::chdir(directory.c_str()) != 0) ::_exit(125);
@@ -63,11 +63,12 @@ std::vector<std::string> ChildEnvironment() {
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  std::string program = cli.string();
-  std::string separator = "--";
-  std::string path = argument;
-  char* argv[] = {program.data(), separator.data(), path.data(), nullptr};
-  ::execve(program.c_str(), argv, envp.data());
+  std::vector<std::string> words{cli.string()};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  ::execve(argv[0], argv.data(), envp.data());
   ::_exit(125);
 }
 
@@ -125,7 +126,7 @@ TCliRun RunCli(const std::string& argument, const std::filesystem::path& working
 
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) ExecCli(cli, argument, workingDirectory, runAs, outFd, errFd);
+  if (child == 0) ExecCli(cli, {"--", argument}, workingDirectory, runAs, outFd, errFd);
   ::close(outFd);
   ::close(errFd);
 
@@ -137,6 +138,37 @@ TCliRun RunCli(const std::string& argument, const std::filesystem::path& working
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   if (run.exitStatus == 125) throw std::runtime_error("could not start " + cli.string());
   run.standardOutput = ReadText(outPath);
+  run.standardError = ReadText(errPath);
+  return run;
+}
+
+int StartCliWith(const std::vector<std::string>& arguments, const std::filesystem::path& workingDirectory,
+                 const std::string& standardOutputPath, const std::string& standardErrorPath) {
+  const int outFd = ::open(standardOutputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int errFd = ::open(standardErrorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (outFd < 0 || errFd < 0) throw std::runtime_error("cannot open the output files of the process");
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) ExecCli(MOTTLEX_CLI_PATH, arguments, workingDirectory, TRunAs::CurrentUser, outFd, errFd);
+  ::close(outFd);
+  ::close(errFd);
+  return child;
+}
+
+TCliRun RunCliWith(const std::vector<std::string>& arguments, const std::filesystem::path& workingDirectory,
+                   const std::string& standardOutputPath) {
+  const testing::TTempFolder capture;
+  const std::string outPath = standardOutputPath.empty() ? (capture / "stdout").string() : standardOutputPath;
+  const std::string errPath = (capture / "stderr").string();
+  const pid_t child = StartCliWith(arguments, workingDirectory, outPath, errPath);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  }
+  TCliRun run;
+  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (run.exitStatus == 125) throw std::runtime_error("could not start mottlex-cli");
+  if (standardOutputPath.empty()) run.standardOutput = ReadText(outPath);
   run.standardError = ReadText(errPath);
   return run;
 }

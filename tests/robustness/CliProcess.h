@@ -32,6 +32,17 @@ enum class TRunAs {
 TCliRun RunCli(const std::string& argument, const std::filesystem::path& workingDirectory,
                TRunAs runAs = TRunAs::CurrentUser);
 
+// Runs mottlex-cli with exactly `arguments` (no "--" added) in
+// `workingDirectory`, LC_ALL=C; standard output goes to `standardOutputPath`
+// when given (e.g. /dev/full) and is then not captured.
+TCliRun RunCliWith(const std::vector<std::string>& arguments, const std::filesystem::path& workingDirectory,
+                   const std::string& standardOutputPath = "");
+
+// Starts the same without waiting; standard output and error go to the
+// given files. Returns the process id.
+int StartCliWith(const std::vector<std::string>& arguments, const std::filesystem::path& workingDirectory,
+                 const std::string& standardOutputPath, const std::string& standardErrorPath);
+
 // Whether TRunAs::Unprivileged can be honoured here and that user can read
 // `mustReach` (the test's inputs): as root, the process must be allowed to
 // switch users, and the temporary folder must be open to others.

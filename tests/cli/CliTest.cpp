@@ -66,7 +66,7 @@ TEST(CommandLine, ExitStatusTellsHowTheRunEnded) {
       {"missing.bmp", 1, "I can not open an input file.\n"},
       {"narrow.bmp", 3, "mottlex-cli: Invalid floating point operation"},
       {"", 2, "no FILE given"},
-      {"a.bmp b.bmp", 2, "only one FILE"},
+      {"a.bmp b.bmp", 1, "file,outcome,"},  // two files make a table
       {"--frobnicate", 2, "unknown option"},
       {"--help", 0, "Exit status:"},
       {"-- -dash.bmp", 0, "Success!!"},

@@ -1,0 +1,174 @@
+// --region through mottlex-cli: a region measures exactly as a file holding
+// only that rectangle, in every row order and sample depth, in a single run
+// and in a table; regions that do not fit are refused with the run's message.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <random>
+
+#include "BitmapWriter.h"
+#include "CliProcess.h"
+#include "PngWriter.h"
+#include "PnmWriter.h"
+#include "RunExpectations.h"
+#include "TempFolder.h"
+#include "TiffWriter.h"
+
+namespace mottlex::robustness {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using testing::TTempFolder;
+
+constexpr int kExitUsage = 2;
+constexpr int kWidth = 47;
+constexpr int kHeight = 36;
+
+// A rectangle off every edge, wider than high.
+constexpr int kX = 6;
+constexpr int kY = 9;
+constexpr int kRegionWidth = 23;
+constexpr int kRegionHeight = 14;
+const std::string kRegion = "6,9,23,14";
+
+// A picture as displayed, top row first, with samples up to `maxValue`, in
+// which every row and column differs.
+struct TPicture {
+  int width;
+  int height;
+  std::vector<std::uint16_t> samples;
+  std::uint16_t At(int r, int c) const { return samples[r * width + c]; }
+};
+
+TPicture NoisyPicture(std::uint16_t maxValue) {
+  std::mt19937 random(21);
+  TPicture picture{kWidth, kHeight, std::vector<std::uint16_t>(kWidth * kHeight)};
+  for (int r = 0; r < kHeight; ++r) {
+    for (int c = 0; c < kWidth; ++c) {
+      const unsigned blotch = ((r / 4 + c / 3) % 3) * (maxValue / 4u);
+      picture.samples[r * kWidth + c] = static_cast<std::uint16_t>(blotch + random() % (maxValue / 2u));
+    }
+  }
+  return picture;
+}
+
+TPicture Cropped(const TPicture& picture) {
+  TPicture crop{kRegionWidth, kRegionHeight, {}};
+  for (int r = 0; r < kRegionHeight; ++r) {
+    for (int c = 0; c < kRegionWidth; ++c) crop.samples.push_back(picture.At(kY + r, kX + c));
+  }
+  return crop;
+}
+
+Bytes Bitmap(const TPicture& picture, bool topDown) {
+  // Bitmap recipes hold the bottom line first, whatever order the file gets.
+  TBitmapRecipe recipe = GrayBitmap(picture.width, picture.height, [&](std::int32_t r, std::int32_t c) {
+    return static_cast<std::uint8_t>(picture.At(picture.height - 1 - r, c));
+  });
+  recipe.topDown = topDown;
+  return EncodeBitmap(recipe);
+}
+
+Bytes Png(const TPicture& picture) {
+  return EncodePng(GrayPng(picture.width, picture.height, TPngColour::Gray, 8,
+                           [&](std::int32_t r, std::int32_t c) { return picture.At(r, c); }));
+}
+
+Bytes Tiff16(const TPicture& picture) {
+  TTiffRecipe recipe = NoisyGrayTiff(picture.width, picture.height, 16);
+  recipe.samples.assign(picture.samples.begin(), picture.samples.end());
+  return EncodeTiff(recipe);
+}
+
+Bytes Pgm16(const TPicture& picture) {
+  TPnmRecipe recipe;
+  recipe.width = picture.width;
+  recipe.height = picture.height;
+  recipe.maxval = 65535;
+  recipe.samples = picture.samples;
+  return EncodePnm(recipe);
+}
+
+struct TForm {
+  const char* file;
+  std::uint16_t maxValue;
+  std::function<Bytes(const TPicture&)> encode;
+};
+
+const TForm kForms[] = {
+    {"bottom-up.bmp", 255, [](const TPicture& p) { return Bitmap(p, false); }},
+    {"top-down.bmp", 255, [](const TPicture& p) { return Bitmap(p, true); }},
+    {"gray.png", 255, Png},
+    {"deep.tif", 65535, Tiff16},
+    {"deep.pgm", 65535, Pgm16},
+};
+
+TEST(Region, MeasuresAsTheCroppedFileInEveryForm) {
+  for (const TForm& form : kForms) {
+    SCOPED_TRACE(form.file);
+    TTempFolder whole;
+    TTempFolder crop;
+    const TPicture picture = NoisyPicture(form.maxValue);
+    ASSERT_TRUE(WriteBytes(whole / form.file, form.encode(picture)));
+    ASSERT_TRUE(WriteBytes(crop / form.file, form.encode(Cropped(picture))));
+
+    const TCliRun cropRun = RunCliWith({form.file}, crop.Path());
+    const TCliRun regionRun = RunCliWith({"--region", kRegion, form.file}, whole.Path());
+    ASSERT_EQ(cropRun.exitStatus, kExitMeasured) << cropRun.standardOutput;
+    EXPECT_EQ(regionRun.exitStatus, kExitMeasured);
+    EXPECT_EQ(regionRun.standardOutput, cropRun.standardOutput);
+    const std::string expected = ReadResultFile(crop.Path());
+    EXPECT_EQ(ResultLineCount(expected), 23);
+    EXPECT_EQ(ReadResultFile(whole.Path()), expected);
+
+    // In a table, with the result file of each image.
+    fs::create_directory(whole / "each");
+    fs::remove(whole / "resultSD.csv");
+    const TCliRun table = RunCliWith({"--table", "--region", kRegion, "--each", "each", form.file}, whole.Path());
+    EXPECT_EQ(table.exitStatus, kExitMeasured) << table.standardError;
+    EXPECT_FALSE(fs::exists(whole / "resultSD.csv"));
+    const std::vector<unsigned char> each = testing::ReadAllBytes(whole / "each" / (std::string(form.file) + ".csv"));
+    EXPECT_EQ(std::string(each.begin(), each.end()), expected);
+    EXPECT_NE(table.standardOutput.find(std::string(form.file) + ",measured,23,14,"), std::string::npos)
+        << table.standardOutput;
+  }
+}
+
+TEST(Region, ARegionThatDoesNotFitIsRefusedWithTheRunsMessage) {
+  TTempFolder folder;
+  ASSERT_TRUE(WriteBytes(folder / "picture.bmp", Bitmap(NoisyPicture(255), false)));
+  const std::string outside = "Error：指定した領域が画像からはみ出しています。";
+  const std::string tooSmall = "Error：指定した領域が小さすぎます。11 x 11 ピクセル以上を指定してください。";
+  const struct {
+    const char* region;
+    std::string message;  // empty: measured
+  } cases[] = {
+      {"0,0,47,36", ""},          {"36,25,11,11", ""},       {"37,0,11,20", outside}, {"0,26,20,11", outside},
+      {"47,36,0,0", tooSmall},    {"0,0,10,36", tooSmall},   {"0,0,47,10", tooSmall}, {"0,0,999999999,999999999", outside},
+      {"999999999,0,20,20", outside},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.region);
+    const TCliRun single = RunCliWith({"--region", c.region, "picture.bmp"}, folder.Path());
+    const TCliRun table = RunCliWith({"--table", "--region", c.region, "picture.bmp"}, folder.Path());
+    if (c.message.empty()) {
+      EXPECT_EQ(single.exitStatus, kExitMeasured);
+      EXPECT_EQ(table.exitStatus, kExitMeasured);
+      continue;
+    }
+    EXPECT_EQ(single.exitStatus, kExitUsage);
+    EXPECT_EQ(single.LogLines(), LogOf({c.message}));
+    EXPECT_EQ(single.Fields().at("Image Size X"), "47");  // the image's size: what the region missed
+    EXPECT_EQ(table.exitStatus, kExitFailed);
+    EXPECT_NE(table.standardOutput.find("\npicture.bmp," + c.message + ",47,36,,\"" + c.region + "\"" +
+                                        std::string(23, ',') + "\n"),
+              std::string::npos)
+        << table.standardOutput;
+    EXPECT_EQ(table.standardError, "mottlex-cli: picture.bmp: " + c.message + "\n");
+  }
+}
+
+}  // namespace
+}  // namespace mottlex::robustness

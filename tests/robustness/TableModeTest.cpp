@@ -1,0 +1,338 @@
+// Table mode through mottlex-cli: every line holds exactly its image's single
+// run, in the order given whatever the workers; folders, quoting, the table
+// file's all-or-nothing appearance, usage errors and exit statuses.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "BitmapWriter.h"
+#include "CliProcess.h"
+#include "PngWriter.h"
+#include "PnmWriter.h"
+#include "RunExpectations.h"
+#include "TempFolder.h"
+#include "TiffWriter.h"
+
+namespace mottlex::robustness {
+namespace {
+
+namespace fs = std::filesystem;
+using Record = std::vector<std::string>;
+using testing::TTempFolder;
+
+constexpr int kExitUsage = 2;
+const std::string kHeader =
+    "file,outcome,width,height,bits,region,sd,rv1,rv2,rv3,rv4,rv5,rv6,rv7,rv8,rv9,rv10,rh1,rh2,rh3,rh4,rh5,rh6,rh7,"
+    "rh8,rh9,rh10,grain_v,grain_h";
+
+// The records of an RFC 4180 text with LF line ends, written independently of
+// the tool's quoting.
+std::vector<Record> ParseCsv(const std::string& text) {
+  std::vector<Record> records;
+  Record record;
+  std::string field;
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') field += text[++i];
+      else if (c == '"') quoted = false;
+      else field += c;
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',' || c == '\n') {
+      record.push_back(field);
+      field.clear();
+      if (c == '\n') records.push_back(std::move(record)), record.clear();
+    } else {
+      field += c;
+    }
+  }
+  EXPECT_TRUE(field.empty() && record.empty()) << "the table does not end with a line end";
+  return records;
+}
+
+// A table's lines below its header, each checked to have every column.
+std::vector<Record> TableRecords(const std::string& text) {
+  std::vector<Record> records = ParseCsv(text);
+  EXPECT_FALSE(records.empty());
+  if (records.empty()) return records;
+  EXPECT_EQ(text.substr(0, text.find('\n')), kHeader);
+  records.erase(records.begin());
+  for (const Record& record : records) EXPECT_EQ(record.size(), 29u) << record.front();
+  return records;
+}
+
+std::vector<std::string> FileColumn(const std::vector<Record>& records) {
+  std::vector<std::string> files;
+  for (const Record& record : records) files.push_back(record.front());
+  return files;
+}
+
+void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes) { ASSERT_TRUE(WriteBytes(path, bytes)); }
+
+std::vector<std::string> SplitResultLine(const std::string& line) {
+  std::vector<std::string> fields;
+  std::stringstream stream(line);
+  for (std::string field; std::getline(stream, field, ',');) fields.push_back(field);
+  return fields;
+}
+
+// What the table must say of an image, read off its single run: the fields it
+// prints, its result file, its grain lengths and its message.
+Record ExpectedRecord(const std::string& file, const fs::path& folder, const std::string& bits) {
+  const TCliRun single = RunCliWith({"--lags", "64", file}, folder);
+  Record expected(29);
+  expected[0] = file;
+  const std::map<std::string, std::string> fields = single.Fields();
+  const std::vector<std::string> log = single.LogLines();
+  const bool measured = single.exitStatus == kExitMeasured;
+  if (!measured) {
+    const std::string error = single.standardError;
+    const std::size_t start = error.find("mottlex-cli: ");
+    expected[1] = start == std::string::npos ? log.back() : error.substr(start + 13, error.find('\n') - start - 13);
+  } else {
+    expected[1] = log.back() == Message::kNoNoise ? "no noise" : "measured";
+  }
+  if (fields.at("Image Size X") != "pixels") expected[2] = fields.at("Image Size X");
+  if (fields.at("Image Size Y") != "pixels") expected[3] = fields.at("Image Size Y");
+  if (!measured) return expected;
+  expected[4] = bits;
+  std::stringstream result(ReadResultFile(folder));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(result, line);) lines.push_back(line.substr(0, line.size() - 1));
+  expected[6] = SplitResultLine(lines[0])[1];
+  for (int j = 1; j <= 10 && lines.size() == 23; ++j) {
+    expected[6 + j] = SplitResultLine(lines[1 + j])[2];
+    expected[16 + j] = SplitResultLine(lines[12 + j])[2];
+  }
+  // "Grain length - Vert.: 5.83 px" -> 5.83; "> 64 px" -> > 64; none -> empty.
+  for (const auto& [column, label] : {std::pair{27, "Grain length - Vert.: "}, {28, "Grain length - Hori.: "}}) {
+    const std::size_t at = single.standardOutput.find(label);
+    const std::string text = single.standardOutput.substr(at + std::string(label).size());
+    const std::string value = text.substr(0, text.find('\n'));
+    expected[column] = value == "none" ? "" : value.substr(0, value.find(" px"));
+  }
+  return expected;
+}
+
+TEST(TableMode, EachLineHoldsExactlyItsImagesSingleRun) {
+  TTempFolder folder;
+  Write(folder / "noisy.bmp", EncodeBitmap(NoisyBitmap(64, 48, 3)));
+  Write(folder / "flat.bmp", EncodeBitmap(GrayBitmap(20, 20, [](int, int) { return std::uint8_t{7}; })));
+  Write(folder / "narrow.bmp", EncodeBitmap(NoisyBitmap(5, 100)));
+  Write(folder / "deep.pgm", EncodePnm(NoisyPnm(5, 40, 30, 65535, 4)));
+  Write(folder / "blotchy.tif", EncodeTiff(NoisyGrayTiff(33, 25, 16, 9)));
+  Write(folder / "text.png", {'h', 'e', 'l', 'l', 'o'});
+  const std::vector<std::pair<std::string, std::string>> images = {
+      {"noisy.bmp", "8"}, {"missing.bmp", ""}, {"flat.bmp", "8"},    {"narrow.bmp", ""},
+      {"deep.pgm", "16"}, {"text.png", ""},    {"blotchy.tif", "16"}};
+  std::vector<std::string> arguments = {"-j", "3", "--each", "each"};
+  for (const auto& image : images) arguments.push_back(image.first);
+  fs::create_directory(folder / "each");
+  const TCliRun table = RunCliWith(arguments, folder.Path());
+  EXPECT_EQ(table.exitStatus, kExitFailed);
+  EXPECT_FALSE(fs::exists(folder / "resultSD.csv")) << "a table writes no resultSD.csv";
+
+  const std::vector<Record> records = TableRecords(table.standardOutput);
+  ASSERT_EQ(records.size(), images.size());
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    SCOPED_TRACE(images[i].first);
+    EXPECT_EQ(records[i], ExpectedRecord(images[i].first, folder.Path(), images[i].second));
+    // --each: the single run's result file, whatever it holds, byte for byte.
+    const fs::path each = folder / "each" / (images[i].first + ".csv");
+    if (fs::exists(folder / "resultSD.csv")) {
+      EXPECT_EQ(testing::ReadAllBytes(each), testing::ReadAllBytes(folder / "resultSD.csv"));
+    } else {
+      EXPECT_FALSE(fs::exists(each));
+    }
+    fs::remove(folder / "resultSD.csv");
+  }
+  EXPECT_EQ(records[1][1], Message::kInputNotOpened);
+  EXPECT_EQ(records[2][1], "no noise");
+  EXPECT_EQ(records[2][6], "0.00000");
+  EXPECT_NE(records[3][1].find("Invalid floating point operation"), std::string::npos);
+  EXPECT_EQ(table.standardError,
+            "mottlex-cli: missing.bmp: " + Message::kInputNotOpened + "\nmottlex-cli: narrow.bmp: " + records[3][1] +
+                "\nmottlex-cli: text.png: " + Message::kNotBitmap + "\n");
+}
+
+TEST(TableMode, KeepsTheInputOrderWhateverTheWorkers) {
+  TTempFolder folder;
+  Write(folder / "big.pgm", EncodePnm(NoisyPnm(5, 1500, 1200, 65535, 2)));
+  Write(folder / "small.bmp", EncodeBitmap(NoisyBitmap(11, 11, 5)));
+  Write(folder / "middle.png", EncodePng(GrayPng(300, 200, TPngColour::Gray, 8, [](int r, int c) {
+                                    return static_cast<std::uint16_t>((r * 7 + c * 13) % 251);
+                                  })));
+  const std::vector<std::string> order = {"big.pgm",   "small.bmp", "small.bmp", "middle.png", "big.pgm",
+                                          "small.bmp", "middle.png", "big.pgm",  "small.bmp"};
+  std::vector<std::string> oneWorker = {"-j", "1"};
+  std::vector<std::string> fourWorkers = {"-j", "4"};
+  oneWorker.insert(oneWorker.end(), order.begin(), order.end());
+  fourWorkers.insert(fourWorkers.end(), order.begin(), order.end());
+  const TCliRun serial = RunCliWith(oneWorker, folder.Path());
+  const TCliRun parallel = RunCliWith(fourWorkers, folder.Path());
+  EXPECT_EQ(serial.exitStatus, kExitMeasured) << serial.standardError;
+  EXPECT_EQ(parallel.exitStatus, kExitMeasured) << parallel.standardError;
+  EXPECT_EQ(FileColumn(TableRecords(parallel.standardOutput)), order);
+  EXPECT_EQ(parallel.standardOutput, serial.standardOutput);
+}
+
+TEST(TableMode, TakesAFoldersImagesSortedByName) {
+  TTempFolder folder;
+  fs::create_directories(folder / "scans" / "sub.png");
+  fs::create_directory(folder / "empty");
+  Write(folder / "scans" / "b.png", EncodePng(GrayPng(12, 12, TPngColour::Gray, 8, [](int r, int c) {
+                                       return static_cast<std::uint16_t>(r * 12 + c);
+                                     })));
+  Write(folder / "scans" / "B.PGM", EncodePnm(NoisyPnm(5, 12, 12, 255)));
+  Write(folder / "scans" / "a.bmp", EncodeBitmap(NoisyBitmap(12, 12)));
+  Write(folder / "scans" / "c.TiFf", EncodeTiff(NoisyGrayTiff(12, 12, 8)));
+  Write(folder / "scans" / "notes.txt", {'n'});
+  Write(folder / "scans" / "bmp", {'n'});
+  Write(folder / "single.bmp", EncodeBitmap(NoisyBitmap(12, 12)));
+
+  const TCliRun run = RunCliWith({"scans", "single.bmp", "empty", "scans/"}, folder.Path());
+  EXPECT_EQ(run.exitStatus, kExitMeasured) << run.standardError;
+  EXPECT_EQ(FileColumn(TableRecords(run.standardOutput)),
+            (std::vector<std::string>{"scans/B.PGM", "scans/a.bmp", "scans/b.png", "scans/c.TiFf", "single.bmp",
+                                      "scans/B.PGM", "scans/a.bmp", "scans/b.png", "scans/c.TiFf"}));
+  EXPECT_EQ(run.standardError, "mottlex-cli: empty: no images in this folder\n");
+
+  // One folder alone makes a table; an empty one, a table without lines.
+  const TCliRun empty = RunCliWith({"empty"}, folder.Path());
+  EXPECT_EQ(empty.exitStatus, kExitMeasured);
+  EXPECT_EQ(empty.standardOutput, kHeader + "\n");
+}
+
+TEST(TableMode, QuotesAwkwardNamesAndTheRegion) {
+  TTempFolder folder;
+  const std::vector<std::string> names = {"comma,name.bmp", "say \"cheese\".bmp", "two\nlines.bmp", "plain.bmp"};
+  for (const std::string& name : names) Write(folder / name, EncodeBitmap(NoisyBitmap(30, 20)));
+  std::vector<std::string> arguments = {"--region", "1,2,15,11"};
+  arguments.insert(arguments.end(), names.begin(), names.end());
+  const TCliRun run = RunCliWith(arguments, folder.Path());
+  EXPECT_EQ(run.exitStatus, kExitMeasured) << run.standardError;
+  const std::vector<Record> records = TableRecords(run.standardOutput);
+  EXPECT_EQ(FileColumn(records), names);
+  for (const Record& record : records) EXPECT_EQ(record[5], "1,2,15,11");
+  EXPECT_NE(run.standardOutput.find("\n\"say \"\"cheese\"\".bmp\",measured,15,11,8,\"1,2,15,11\","), std::string::npos);
+  EXPECT_NE(run.standardOutput.find("\n\"two\nlines.bmp\",measured,"), std::string::npos);
+  EXPECT_EQ(run.standardOutput.find('\r'), std::string::npos);
+}
+
+// The temporary table beside `name`, if there is one.
+std::vector<fs::path> LeftBehind(const fs::path& folder, const std::string& name) {
+  std::vector<fs::path> found;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const std::string file = entry.path().filename().string();
+    if (file == name || file.rfind("." + name + ".", 0) == 0) found.push_back(entry.path());
+  }
+  return found;
+}
+
+TEST(TableMode, AnInterruptedTableLeavesNoFileBehind) {
+  TTempFolder folder;
+  Write(folder / "large.bmp", EncodeBitmap(NoisyBitmap(2000, 2000)));
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    std::vector<std::string> arguments = {"-j", "1", "-o", "table.csv"};
+    arguments.insert(arguments.end(), 2000, "large.bmp");
+    const pid_t child =
+        StartCliWith(arguments, folder.Path(), (folder / "out.txt").string(), (folder / "err.txt").string());
+    // Once the temporary file holds the header, the table is under way.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::vector<fs::path> pending;
+    while (std::chrono::steady_clock::now() < deadline) {
+      pending = LeftBehind(folder.Path(), "table.csv");
+      if (pending.size() == 1 && fs::file_size(pending.front()) > kHeader.size()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_NE(pending.front().filename(), "table.csv");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the table was done before it could be interrupted";
+    ::kill(child, signal);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+    EXPECT_EQ(LeftBehind(folder.Path(), "table.csv"), std::vector<fs::path>{});
+  }
+  // Run to its end, the table is there under its name and nothing else is.
+  const TCliRun done = RunCliWith({"-o", "table.csv", "large.bmp", "large.bmp"}, folder.Path());
+  EXPECT_EQ(done.exitStatus, kExitMeasured);
+  EXPECT_EQ(LeftBehind(folder.Path(), "table.csv"), std::vector<fs::path>{folder / "table.csv"});
+  const std::vector<unsigned char> table = testing::ReadAllBytes(folder / "table.csv");
+  EXPECT_EQ(TableRecords(std::string(table.begin(), table.end())).size(), 2u);
+}
+
+TEST(TableMode, RefusesUsageErrors) {
+  TTempFolder folder;
+  Write(folder / "a.bmp", EncodeBitmap(NoisyBitmap(20, 20)));
+  fs::create_directories(folder / "sub");
+  Write(folder / "sub" / "a.bmp", EncodeBitmap(NoisyBitmap(20, 20)));
+  const struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {{"-j", "0", "a.bmp", "a.bmp"}, "-j wants a whole number from 1 to 256"},
+      {{"-j", "257", "a.bmp", "a.bmp"}, "-j wants a whole number from 1 to 256"},
+      {{"-j", "four", "--table", "a.bmp"}, "-j wants a whole number"},
+      {{"--table", "a.bmp", "-j"}, "-j needs a value"},
+      {{"--plot", "p.png", "a.bmp", "a.bmp"}, "--plot and --profile belong to a run on one FILE"},
+      {{"--profile", "p.csv", "--table", "a.bmp"}, "--plot and --profile belong to a run on one FILE"},
+      {{"--lags", "9", "sub"}, "--lags wants at least 10 in a table"},
+      {{"-o", "t.csv", "a.bmp"}, "-j, -o and --each belong to table mode"},
+      {{"--each", "nowhere", "a.bmp", "a.bmp"}, "--each: nowhere is not a folder"},
+      {{"--each", "sub", "a.bmp", "sub/a.bmp"}, "--each: two images would both write sub/a.bmp.csv"},
+      {{"--region", "1,2,3", "a.bmp"}, "--region wants X,Y,W,H"},
+      {{"--region", "1,2,3,4,5", "a.bmp"}, "--region wants X,Y,W,H"},
+      {{"--region", "-1,0,20,20", "--table", "a.bmp"}, "--region wants X,Y,W,H"},
+      {{"--region", "1,,20,20", "a.bmp"}, "--region wants X,Y,W,H"},
+      {{"--region", "0,0,2e1,20", "a.bmp"}, "--region wants X,Y,W,H"},
+      {{"--region", " 0,0,20,20", "a.bmp"}, "--region wants X,Y,W,H"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments[1]);
+    const TCliRun run = RunCliWith(c.arguments, folder.Path());
+    EXPECT_EQ(run.exitStatus, kExitUsage);
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_NE(run.standardError.find(c.message), std::string::npos) << run.standardError;
+    EXPECT_FALSE(fs::exists(folder / "t.csv"));
+    EXPECT_FALSE(fs::exists(folder / "resultSD.csv"));
+  }
+}
+
+TEST(TableMode, AFailedWriteOfTheTableOrTheRunFails) {
+  TTempFolder folder;
+  Write(folder / "a.bmp", EncodeBitmap(NoisyBitmap(20, 20)));
+  const struct {
+    std::vector<std::string> arguments;
+    std::string standardOutput;
+    std::string message;
+  } cases[] = {
+      {{"a.bmp"}, "/dev/full", "mottlex-cli: cannot write standard output"},
+      {{"--help"}, "/dev/full", "mottlex-cli: cannot write standard output"},
+      {{"a.bmp", "a.bmp"}, "/dev/full", "mottlex-cli: cannot write standard output: No space left on device\n"},
+      {{"-o", "/dev/full", "a.bmp", "a.bmp"}, "", "mottlex-cli: cannot write /dev/full: No space left on device\n"},
+      {{"-o", "no/such/folder/t.csv", "a.bmp", "a.bmp"}, "", "mottlex-cli: cannot write no/such/folder/t.csv: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const TCliRun run = RunCliWith(c.arguments, folder.Path(), c.standardOutput);
+    EXPECT_EQ(run.exitStatus, kExitFailed);
+    EXPECT_EQ(run.standardError.rfind(c.message, 0), 0u) << run.standardError;
+    EXPECT_EQ(std::count(run.standardError.begin(), run.standardError.end(), '\n'), 1) << run.standardError;
+  }
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+}  // namespace
+}  // namespace mottlex::robustness

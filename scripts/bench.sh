@@ -3,15 +3,18 @@
 # operations of one run against the plain way, then whole processes.
 # MOTTLEX_BENCH_REPETITIONS and MOTTLEX_PROCESS_RUNS change how often each
 # figure is taken; further arguments go to mottlex-bench (for example
-# --benchmark_filter=MeasureNoise).
+# --benchmark_filter=MeasureNoise). MOTTLEX_TABLE_FILES and
+# MOTTLEX_TABLE_ROUNDS size the table-mode figures.
 set -euo pipefail
 build=${1:-build}
 shift || true
 repetitions=${MOTTLEX_BENCH_REPETITIONS:-10}
 process_runs=${MOTTLEX_PROCESS_RUNS:-20}
+table_files=${MOTTLEX_TABLE_FILES:-200}
+table_rounds=${MOTTLEX_TABLE_ROUNDS:-3}
 
 for program in "$build/bench/mottlex-bench" "$build/bench/process-figures" \
-               "$build/bench/literal-baseline" "$build/mottlex-cli"; do
+               "$build/bench/literal-baseline" "$build/bench/table-figures" "$build/mottlex-cli"; do
   if [[ ! -x $program ]]; then
     echo "bench.sh: $program is missing; build with MOTTLEX_WITH_BENCH=ON (make bench does)" >&2
     exit 1
@@ -42,4 +45,6 @@ echo
 echo
 "$build/bench/process-figures" "$process_runs" 4 45 \
   "$build/mottlex-cli" "$build/bench/literal-baseline" "$build/mottlex-cli:nothp"
+echo
+"$build/bench/table-figures" "$build/mottlex-cli" "$table_files" "$table_rounds"
 echo "Load after the run:$(uptime | sed 's/.*load average//')"

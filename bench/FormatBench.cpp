@@ -147,7 +147,7 @@ void Report(const char* what, double toolMs, double baseMs, double target, const
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string cli = argc > 1 ? argv[1] : "mottlex-cli";
+  const std::string cli = fs::absolute(argc > 1 ? argv[1] : "mottlex-cli").string();
   const int repetitions = argc > 2 ? std::atoi(argv[2]) : 5;
   const fs::path folder = mottlex::bench::FolderOf(mottlex::bench::MakeImageFolder());
   Check(::chdir(folder.c_str()) == 0, "cannot enter the scratch folder");

@@ -1,7 +1,8 @@
 // mottlex-bench: times the tool's loader, grid conversion, statistics and
 // whole run on a 2000 x 2000 noisy image, each against the plain way in the
 // same run, plus the floor every run must pay: reading the pixel rows and
-// writing the grid. Ends with a summary of the median ratios.
+// writing the grid, and the run with the profile to lag 64 against the run
+// without. Ends with a summary of the median ratios.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -61,6 +62,12 @@ void RunLiteral(benchmark::State& state) {
 void RunTool(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(RunAnalysis(imagePath, silent));
 }
+// The run the window makes: the result file and, after it, the profile to
+// lag 64 from the same grid.
+void RunToolWithProfile(benchmark::State& state) {
+  TNoiseProfile profile;
+  for (auto _ : state) benchmark::DoNotOptimize(RunAnalysis(imagePath, silent, kDefaultProfileLags, profile));
+}
 
 // The least any run does: the pixel rows from the file straight into the
 // store (the headers are known here), then every grid cell written.
@@ -100,6 +107,7 @@ void Register() {
       {"FillSampleGrid/plain", FillLiteral},  {"FillSampleGrid/mottlex", FillTool},
       {"MeasureNoise/plain", MeasureLiteral}, {"MeasureNoise/mottlex", MeasureTool},
       {"RunAnalysis/plain", RunLiteral},      {"RunAnalysis/mottlex", RunTool},
+      {"RunAnalysis/profile64", RunToolWithProfile},
       {"Floor/rows+grid", Floor},
   };
   auto least = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
@@ -145,7 +153,11 @@ int main(int argc, char** argv) {
           {"MeasureNoise", "MeasureNoise/plain", "MeasureNoise/mottlex", 20},
           {"RunAnalysis (warm)", "RunAnalysis/plain", "RunAnalysis/mottlex", 10},
       },
-      "RunAnalysis/mottlex", "Floor/rows+grid", 1.5);
+      "Floor/rows+grid",
+      {
+          {"RunAnalysis / floor", "RunAnalysis/mottlex", "Floor/rows+grid", 1.5},
+          {"profile 64 / run", "RunAnalysis/profile64", "RunAnalysis/mottlex", 6},
+      });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::remove("resultSD.csv");

@@ -19,13 +19,12 @@ const char* Verdict(double ratio, double target, bool atLeast) {
 
 }  // namespace
 
-TRatioReporter::TRatioReporter(std::vector<TComparison> comparisons, std::string runName, std::string floorName,
-                               double floorLimit)
+TRatioReporter::TRatioReporter(std::vector<TComparison> comparisons, std::string floorName,
+                               std::vector<TCeiling> ceilings)
     : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular),
       comparisons_(std::move(comparisons)),
-      runName_(std::move(runName)),
       floorName_(std::move(floorName)),
-      floorLimit_(floorLimit) {}
+      ceilings_(std::move(ceilings)) {}
 
 void TRatioReporter::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
@@ -85,13 +84,14 @@ void TRatioReporter::Finalize() {
   std::printf("%-20s %27s", "floor: rows + grid", "");
   PrintFigures(floorName_);
   std::printf("\n");
-  const double floor = median(floorName_);
-  const double run = median(runName_);
-  if (floor > 0 && run > 0) {
-    const double ratio = run / floor;
-    const double cpuFloor = cpuMedian(floorName_);
-    std::printf("%-20s %27s %27s %8.2fx %8.2fx <=%4.1fx %s\n", "RunAnalysis / floor", "", "", ratio,
-                cpuFloor > 0 ? cpuMedian(runName_) / cpuFloor : 0.0, floorLimit_, Verdict(ratio, floorLimit_, false));
+  for (const TCeiling& c : ceilings_) {
+    const double base = median(c.baseName);
+    const double value = median(c.name);
+    if (base <= 0 || value <= 0) continue;
+    const double ratio = value / base;
+    const double cpuBase = cpuMedian(c.baseName);
+    std::printf("%-20s %27s %27s %8.2fx %8.2fx <=%4.1fx %s\n", c.label.c_str(), "", "", ratio,
+                cpuBase > 0 ? cpuMedian(c.name) / cpuBase : 0.0, c.limit, Verdict(ratio, c.limit, false));
   }
   std::fflush(stdout);
 }

@@ -20,10 +20,18 @@ struct TComparison {
   double targetRatio;  // 0: no target
 };
 
+// A line of the summary that holds a benchmark to at most `limit` times
+// another one (the whole run against the floor, the profile against the run).
+struct TCeiling {
+  std::string label;
+  std::string name;
+  std::string baseName;
+  double limit;
+};
+
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
-  TRatioReporter(std::vector<TComparison> comparisons, std::string runName, std::string floorName,
-                 double floorLimit);
+  TRatioReporter(std::vector<TComparison> comparisons, std::string floorName, std::vector<TCeiling> ceilings);
 
   void ReportRuns(const std::vector<Run>& runs) override;
   void Finalize() override;
@@ -37,9 +45,8 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   void PrintFigures(const std::string& name) const;
 
   std::vector<TComparison> comparisons_;
-  std::string runName_;
   std::string floorName_;
-  double floorLimit_;
+  std::vector<TCeiling> ceilings_;
   std::map<std::string, TFigures> figures_;  // by benchmark name, in ms
 };
 

@@ -3,7 +3,8 @@
 // predicts, with that way's log lines; a refused input leaves the pixel store
 // and an earlier "resultSD.csv" untouched; an accepted one stores exactly the
 // pixel bytes its header points at, or, when streamed, leaves the store alone
-// and is measured or ends with the message of the row that failed.
+// and is measured or ends with the message of the row that failed. Other
+// formats must end in one of the run's ways out.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -111,6 +112,47 @@ void RequireStreamed(const TRecordingReporter& reporter, bool invalidOp, const f
   Require(ReadResult() == kEarlierResult, "a failed row keeps the earlier result file");
 }
 
+// Lines of "resultSD.csv", each ending in CR LF; -1 when it is not so made.
+int ResultLines(const std::string& text) {
+  int lines = 0;
+  for (std::size_t start = 0; start < text.size(); ++lines) {
+    const std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) return -1;
+    start = end + 2;
+  }
+  return lines;
+}
+
+bool IsLoadMessage(const std::string& text) {
+  for (int value = 0; value <= static_cast<int>(mottlex::TLoadOutcome::RegionTooSmall); ++value) {
+    const auto outcome = static_cast<mottlex::TLoadOutcome>(value);
+    if (outcome != mottlex::TLoadOutcome::Loaded && mottlex::ReportOf(outcome).message == text) return true;
+  }
+  return false;
+}
+
+// PNG, TIFF, PNM and JPEG have no reference reading here (their row targets
+// check the samples); the run must still end in one of its ways out: measured
+// with a whole result file, too small, or refused with a message of the table
+// and the earlier result file kept.
+void RequireAnyWayOut(const TRecordingReporter& reporter, bool invalidOp) {
+  if (invalidOp) {
+    Require(reporter.sizeCalls == 1 && (reporter.width < 11 || reporter.height < 11),
+            "only a shown image below 11 x 11 ends with the invalid-operation error");
+    return;
+  }
+  const std::string& last = reporter.log.back();
+  const std::string result = ReadResult();
+  if (last == "Success!!" || last == "This image has no noise.") {
+    Require(reporter.sizeCalls == 1 && reporter.resultCalls == 4, "a measured image shows its size and results");
+    Require(ResultLines(result) == (last == "Success!!" ? 23 : 1), "a measured image writes its whole file");
+    return;
+  }
+  Require(IsLoadMessage(last), "a refused input ends with a message of the table");
+  Require(reporter.sizeCalls <= 1 && reporter.resultCalls == 0, "a refused input shows no result");
+  Require(result == kEarlierResult, "a refused input keeps the earlier result file");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -119,8 +161,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // The reference reading knows bitmaps only; other formats have targets of their own.
-  if (mottlex::SniffImageFormat(data, size) != mottlex::TImageFormat::Bitmap) return 0;
+  if (mottlex::SniffImageFormat(data, size) != mottlex::TImageFormat::Bitmap) {
+    fz::WriteScratchFile(fz::kInputName, data, size);
+    fz::WriteScratchFile(kResultName, kEarlierResult, sizeof kEarlierResult - 1);
+    TRecordingReporter reporter;
+    bool invalidOp = false;
+    try {
+      mottlex::RunAnalysis(fz::kInputName, reporter, fz::MarkedStore(), grid);
+    } catch (const mottlex::EInvalidOp&) {
+      invalidOp = true;
+    }
+    Require(reporter.captions == std::vector<std::string>{"Working", "Execute"}, "every run ends idle");
+    RequireAnyWayOut(reporter, invalidOp);
+    return 0;
+  }
   const fz::TReferenceLayout expected = fz::ReferenceLayoutOf(data, size, size);
   // A few bytes of RLE8 can declare two billion pixels, which the run then
   // measures for seconds; the row target reads such images within a budget.

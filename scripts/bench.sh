@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Runs the benchmarks of the Release build in $1 (default build/): the
-# operations of one run against the plain way, then whole processes.
+# operations of one run against the plain way, then whole processes, then
+# the streamed formats against the uncompressed bitmap and the decoding
+# libraries alone (MOTTLEX_FORMAT_RUNS repetitions, default 5), then table
+# mode against one process per file.
 # MOTTLEX_BENCH_REPETITIONS and MOTTLEX_PROCESS_RUNS change how often each
 # figure is taken; further arguments go to mottlex-bench (for example
 # --benchmark_filter=MeasureNoise). MOTTLEX_TABLE_FILES and
@@ -13,7 +16,7 @@ process_runs=${MOTTLEX_PROCESS_RUNS:-20}
 table_files=${MOTTLEX_TABLE_FILES:-200}
 table_rounds=${MOTTLEX_TABLE_ROUNDS:-3}
 
-for program in "$build/bench/mottlex-bench" "$build/bench/process-figures" \
+for program in "$build/bench/mottlex-bench" "$build/bench/process-figures" "$build/bench/format-bench" \
                "$build/bench/literal-baseline" "$build/bench/table-figures" "$build/mottlex-cli"; do
   if [[ ! -x $program ]]; then
     echo "bench.sh: $program is missing; build with MOTTLEX_WITH_BENCH=ON (make bench does)" >&2
@@ -45,6 +48,8 @@ echo
 echo
 "$build/bench/process-figures" "$process_runs" 4 45 \
   "$build/mottlex-cli" "$build/bench/literal-baseline" "$build/mottlex-cli:nothp"
+echo
+"$build/bench/format-bench" "$build/mottlex-cli" "${MOTTLEX_FORMAT_RUNS:-5}"
 echo
 "$build/bench/table-figures" "$build/mottlex-cli" "$table_files" "$table_rounds"
 echo "Load after the run:$(uptime | sed 's/.*load average//')"

@@ -55,11 +55,12 @@ cmake --build "$build" -j 2 --target fuzz_bitmap_header fuzz_bitmap_loader fuzz_
 
 seeds="$build/fuzz/seeds"
 # Share of the budget per target: the header check is cheap and saturates
-# quickly; the file targets read and measure real files.
+# quickly; the file targets read and measure real files. Seed folders are
+# separated by ':'.
 targets=(
   "fuzz_bitmap_header  1 $seeds/header 256"
   "fuzz_bitmap_loader  3 $seeds/run    20000"
-  "fuzz_analysis_run   2 $seeds/run    20000"
+  "fuzz_analysis_run   2 $seeds/run:$seeds/png:$seeds/tiff:$seeds/pnm 20000"
   "fuzz_bitmap_rows    3 $seeds/run    20000"
   "fuzz_png_rows       2 $seeds/png    20000"
   "fuzz_pnm_rows       2 $seeds/pnm    20000"
@@ -69,7 +70,8 @@ shares=15
 failed=0
 
 for entry in "${targets[@]}"; do
-  read -r target share seed_dir max_len <<<"$entry"
+  read -r target share seed_list max_len <<<"$entry"
+  IFS=: read -ra seed_dirs <<<"$seed_list"
   budget=$((seconds * share / shares))
   corpus="$build/corpus/$target"
   artifacts="$build/artifacts/$target"
@@ -91,7 +93,7 @@ for entry in "${targets[@]}"; do
   echo "fuzz.sh: $target for ${budget}s (log: $log)"
   status=0
   "$build/fuzz/$target" -max_total_time="$budget" -max_len="$max_len" -timeout=30 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "$seed_dir" >"$log" 2>&1 || status=$?
+    -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "${seed_dirs[@]}" >"$log" 2>&1 || status=$?
   grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 | sed "s/^/  $target: /" || true
   grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$log" | sed "s/^/  /" || true
   if ((status != 0)); then

@@ -61,8 +61,9 @@ const char* const kUsage =
     "are in pixels with two decimals, \"> N\" when the ratio stays below the mark\n"
     "up to lag N. Fields without a value are empty. Comma-separated, quoted where\n"
     "needed, LF line ends. A failed image also gets \"mottlex-cli: FILE: message\"\n"
-    "on standard error; the others go on. A folder that cannot be read is a\n"
-    "failed line; one without images adds no lines.\n"
+    "on standard error; the others go on, and so does an image that --region\n"
+    "does not fit (its line gets the region's message). A folder that cannot be\n"
+    "read is a failed line; one without images adds no lines.\n"
     "  --table           a table even for one FILE\n"
     "  -j N              measures N images at a time, 1..256 (default: the number\n"
     "                    of processors)\n"
@@ -81,7 +82,7 @@ const char* const kUsage =
     "  1  the input, the result file, the plot, the profile file or standard\n"
     "     output failed (see the log line or standard error); in table mode: any\n"
     "     image failed, or the table could not be written\n"
-    "  2  usage error, or a --region that does not fit the image\n"
+    "  2  usage error, or (one FILE) a --region that does not fit the image\n"
     "  3  the image is smaller than 11 x 11 pixels (message on standard error)\n";
 
 constexpr int kMaxWorkers = 256;

@@ -65,6 +65,8 @@ TEST(AnalysisRun, EveryWayOutReportsInOrder) {
        {"log ", "log I can not open an input file."}, TRunEnd::Failed, true},
       {"missing file", [](auto&) { return std::string("nowhere/none.bmp"); },
        {"log ", "log I can not open an input file."}, TRunEnd::Failed, true},
+      {"a folder", [](auto& f) { return f.Path(); }, {"log ", "log I can not open an input file."}, TRunEnd::Failed,
+       true},
       {"text file", [](auto& f) { return f.WriteFile("in.bmp", {'a', 'b', 'c'}); },
        {"log " + notBitmap}, TRunEnd::Failed, true},
       {"cut in the headers", [](auto& f) { return f.WriteFile("in.bmp", Truncated(NoisyBitmap(20, 20), 30)); },

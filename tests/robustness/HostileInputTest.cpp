@@ -529,12 +529,8 @@ TPrepare LongRelativePath(std::size_t length) {
 std::vector<THostileCase> PathCases() {
   const TBitmapRecipe square = NoisyBitmap(16, 16);
   return {
-      {"Directory",
-       [](const std::filesystem::path& f) {
-         std::filesystem::create_directory(f / "dir.bmp");
-         return (f / "dir.bmp").string();
-       },
-       Refused(Message::kInputNotOpened)},
+      // A folder makes mottlex-cli a table (TableModeTest); the run itself
+      // refuses one like a FIFO (AnalysisRunTest).
       {"Fifo",
        [](const std::filesystem::path& f) {
          ::mkfifo((f / "pipe.bmp").c_str(), 0644);

@@ -58,13 +58,22 @@ std::string MakeScratchFolder() {
 }
 
 // Noise from a 64-bit xorshift: fast enough for 800 million pixels.
-std::vector<std::string> WriteNoisyBitmaps(const std::string& folder, int count) {
+std::vector<std::string> NoisyBitmapPaths(const std::string& folder, int count) {
   std::vector<std::string> paths;
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/noise%03d.bmp", i);
+    paths.push_back(folder + name);
+  }
+  return paths;
+}
+
+void WriteNoisyBitmaps(const std::vector<std::string>& paths) {
   TBitmapRecipe recipe;
   recipe.width = kSide;
   recipe.height = kSide;
   recipe.pixels.resize(std::size_t{kSide} * kSide);
-  for (int i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < paths.size(); ++i) {
     std::uint64_t state = 0x9E3779B97F4A7C15ull * (i + 1);
     for (std::uint8_t& pixel : recipe.pixels) {
       state ^= state << 13;
@@ -72,12 +81,8 @@ std::vector<std::string> WriteNoisyBitmaps(const std::string& folder, int count)
       state ^= state << 17;
       pixel = static_cast<std::uint8_t>(state >> 56);
     }
-    char name[32];
-    std::snprintf(name, sizeof name, "/noise%03d.bmp", i);
-    paths.push_back(folder + name);
-    if (!WriteBytes(paths.back(), EncodeBitmap(recipe))) Fail("cannot write " + paths.back());
+    if (!WriteBytes(paths[i], EncodeBitmap(recipe))) Fail("cannot write " + paths[i]);
   }
-  return paths;
 }
 
 // One process, standard output to /dev/null, in `folder`; must exit with 0.
@@ -142,6 +147,41 @@ TRun RunFloor(const std::vector<std::string>& files, int workers) {
   return {SecondsSince(start), 0};
 }
 
+// Runs `work` in a child process and returns the seconds it reports. The
+// bench process itself stays small: a child it forks starts with the
+// parent's resident pages, which wait4 would count as the child's peak.
+template <typename Work>
+double InChildProcess(Work work) {
+  int pipe[2];
+  if (::pipe(pipe) != 0) Fail("pipe failed");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const double seconds = work();
+    if (::write(pipe[1], &seconds, sizeof seconds) != sizeof seconds) std::_Exit(1);
+    std::_Exit(0);
+  }
+  ::close(pipe[1]);
+  double seconds = -1;
+  const bool reported = ::read(pipe[0], &seconds, sizeof seconds) == sizeof seconds;
+  ::close(pipe[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!reported || !WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("a child process of the bench failed");
+  return seconds;
+}
+
+// The resident memory of this process now, in MiB.
+double ResidentMiB() {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  char line[256];
+  double kib = 0;
+  while (status && std::fgets(line, sizeof line, status)) {
+    if (std::sscanf(line, "VmRSS: %lf", &kib) == 1) break;
+  }
+  if (status) std::fclose(status);
+  return kib / 1024;
+}
+
 template <typename Measure>
 TRun Median(int rounds, Measure measure) {
   std::vector<TRun> runs;
@@ -171,9 +211,13 @@ int main(int argc, char** argv) {
   const std::string folder = MakeScratchFolder();
   std::printf("Writing %d noisy %d x %d bitmaps to %s ...\n", count, kSide, kSide, folder.c_str());
   std::fflush(stdout);
-  const std::vector<std::string> files = WriteNoisyBitmaps(folder, count);
+  const std::vector<std::string> files = NoisyBitmapPaths(folder, count);
+  InChildProcess([&] {
+    WriteNoisyBitmaps(files);
+    return 0.0;
+  });
 
-  const TRun floor = Median(rounds, [&] { return RunFloor(files, processors); });
+  const TRun floor = Median(rounds, [&] { return TRun{InChildProcess([&] { return RunFloor(files, processors).seconds; })}; });
   const TRun serial = Median(rounds, [&] { return RunTable(cli, files, 1, folder); });
   const TRun parallel = Median(rounds, [&] { return RunTable(cli, files, processors, folder); });
   const TRun perFile = Median(rounds, [&] { return RunProcessPerFile(cli, files, folder); });
@@ -192,6 +236,7 @@ int main(int argc, char** argv) {
               parallel.peakMiB, budget, parallel.peakMiB <= budget ? "met" : "MISSED");
   std::printf("%-44s %8.1f MiB  target <= %.0f MiB %s\n", "peak memory, table mode -j 1", serial.peakMiB,
               kWorkerBudgetMiB, serial.peakMiB <= kWorkerBudgetMiB ? "met" : "MISSED");
+  std::printf("(peaks include the %.1f MiB the bench process held when it started them)\n", ResidentMiB());
 
   std::error_code ignored;
   fs::remove_all(folder, ignored);

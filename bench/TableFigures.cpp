@@ -102,7 +102,9 @@ TRun RunProcess(const std::vector<std::string>& arguments, const std::string& fo
   int status = 0;
   rusage usage{};
   ::wait4(child, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail(arguments.front() + " failed (status " + std::to_string(status) + ")");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    Fail(arguments.front() + " failed (status " + std::to_string(status) + ")");
+  }
   return {SecondsSince(start), usage.ru_maxrss / 1024.0};
 }
 
@@ -217,7 +219,9 @@ int main(int argc, char** argv) {
     return 0.0;
   });
 
-  const TRun floor = Median(rounds, [&] { return TRun{InChildProcess([&] { return RunFloor(files, processors).seconds; })}; });
+  const TRun floor = Median(rounds, [&] {
+    return TRun{InChildProcess([&] { return RunFloor(files, processors).seconds; })};
+  });
   const TRun serial = Median(rounds, [&] { return RunTable(cli, files, 1, folder); });
   const TRun parallel = Median(rounds, [&] { return RunTable(cli, files, processors, folder); });
   const TRun perFile = Median(rounds, [&] { return RunProcessPerFile(cli, files, folder); });

@@ -175,14 +175,18 @@ TParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
 
 std::string ModeError(const TCliOptions& options, bool table) {
   if (table) {
-    if (options.plotPath || options.profilePath) return "--plot and --profile belong to a run on one FILE, not to a table";
+    if (options.plotPath || options.profilePath) {
+      return "--plot and --profile belong to a run on one FILE, not to a table";
+    }
     if (options.lags && *options.lags < kResultLags) {
       return "--lags wants at least " + std::to_string(kResultLags) + " in a table, which shows lags 1 to " +
              std::to_string(kResultLags);
     }
     return "";
   }
-  if (options.workers || options.tablePath || options.eachFolder) return "-j, -o and --each belong to table mode (add --table)";
+  if (options.workers || options.tablePath || options.eachFolder) {
+    return "-j, -o and --each belong to table mode (add --table)";
+  }
   return "";
 }
 

@@ -85,7 +85,8 @@ bool TTableOutput::Open() {
   const std::filesystem::file_status status = std::filesystem::status(*path_, error);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return OpenDirectly();
   // Through a link, the file it names is replaced, not the link.
-  const std::string target = std::filesystem::exists(status) ? std::filesystem::canonical(*path_, error).string() : *path_;
+  const bool exists = std::filesystem::exists(status);
+  const std::string target = exists ? std::filesystem::canonical(*path_, error).string() : *path_;
   if (target.size() >= sizeof gPendingFile - 16) return Fail("cannot write " + *path_, ENAMETOOLONG);
   int descriptor = -1;
   temporaryPath_ = MakeTemporaryBeside(target, descriptor);

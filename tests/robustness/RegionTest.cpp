@@ -140,14 +140,21 @@ TEST(Region, ARegionThatDoesNotFitIsRefusedWithTheRunsMessage) {
   TTempFolder folder;
   ASSERT_TRUE(WriteBytes(folder / "picture.bmp", Bitmap(NoisyPicture(255), false)));
   const std::string outside = "Error：指定した領域が画像からはみ出しています。";
-  const std::string tooSmall = "Error：指定した領域が小さすぎます。11 x 11 ピクセル以上を指定してください。";
+  const std::string tooSmall =
+      "Error：指定した領域が小さすぎます。11 x 11 ピクセル以上を指定してください。";
   const struct {
     const char* region;
     std::string message;  // empty: measured
   } cases[] = {
-      {"0,0,47,36", ""},          {"36,25,11,11", ""},       {"37,0,11,20", outside}, {"0,26,20,11", outside},
-      {"47,36,0,0", tooSmall},    {"0,0,10,36", tooSmall},   {"0,0,47,10", tooSmall}, {"0,0,999999999,999999999", outside},
+      {"0,0,47,36", ""},
+      {"36,25,11,11", ""},
+      {"37,0,11,20", outside},
+      {"0,26,20,11", outside},
+      {"0,0,999999999,999999999", outside},
       {"999999999,0,20,20", outside},
+      {"47,36,0,0", tooSmall},
+      {"0,0,10,36", tooSmall},
+      {"0,0,47,10", tooSmall},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.region);

@@ -2,7 +2,8 @@
 // gives it. Every input must end in the way out the reference reading
 // predicts, with that way's log lines; a refused input leaves the pixel store
 // and an earlier "resultSD.csv" untouched; an accepted one stores exactly the
-// pixel bytes its header points at.
+// pixel bytes its header points at, or, when streamed, leaves the store alone
+// and is measured or ends with the message of the row that failed.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "AnalysisRun.h"
 #include "Exceptions.h"
 #include "FuzzScratch.h"
+#include "ImageFormat.h"
 #include "RunMessages.h"
 
 namespace fz = mottlex::fuzz;
@@ -21,6 +23,7 @@ using fz::Require;
 namespace {
 
 constexpr char kResultName[] = "resultSD.csv";
+constexpr std::int64_t kStreamedPixelsMeasured = std::int64_t{1} << 20;
 constexpr char kEarlierResult[] = "earlier result\r\n";
 
 // The grid is as large as the program's; the store is the marked one.
@@ -87,6 +90,27 @@ void RequireMeasured(const TRecordingReporter& reporter, bool invalidOp, const f
   Require(reporter.resultCalls == 4, "four result fields are shown");
 }
 
+// A streamed image shows its size first; a row that fails (corrupt RLE8, a
+// colour pixel, data cut short) ends the run with that row's message.
+void RequireStreamed(const TRecordingReporter& reporter, bool invalidOp, const fz::TReferenceLayout& expected) {
+  Require(fz::MarkedStoreIsUntouched(expected), "a streamed input leaves the pixel store untouched");
+  const std::string& last = reporter.log.back();
+  if (invalidOp || last == "Success!!" || last == "This image has no noise.") {
+    RequireMeasured(reporter, invalidOp, expected);
+    return;
+  }
+  bool rowMessage = false;
+  for (const mottlex::TLoadOutcome outcome : {mottlex::TLoadOutcome::CorruptRle, mottlex::TLoadOutcome::NotEightBit,
+                                              mottlex::TLoadOutcome::InputTruncated}) {
+    rowMessage = rowMessage || last == mottlex::ReportOf(outcome).message;
+  }
+  Require(rowMessage, "a streamed input that is not measured ends with a row's message");
+  Require(reporter.sizeCalls == 1 && reporter.width == expected.width && reporter.height == expected.height,
+          "a streamed input shows its size");
+  Require(reporter.resultCalls == 0, "a failed row shows no result");
+  Require(ReadResult() == kEarlierResult, "a failed row keeps the earlier result file");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -95,10 +119,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The reference reading knows bitmaps only; other formats have targets of their own.
+  if (mottlex::SniffImageFormat(data, size) != mottlex::TImageFormat::Bitmap) return 0;
+  const fz::TReferenceLayout expected = fz::ReferenceLayoutOf(data, size, size);
+  // A few bytes of RLE8 can declare two billion pixels, which the run then
+  // measures for seconds; the row target reads such images within a budget.
+  if (expected.streamed && std::int64_t{expected.width} * expected.height > kStreamedPixelsMeasured) return 0;
   fz::WriteScratchFile(fz::kInputName, data, size);
   fz::WriteScratchFile(kResultName, kEarlierResult, sizeof kEarlierResult - 1);
   fz::RepaintMarkedStore();
-  const fz::TReferenceLayout expected = fz::ReferenceLayoutOf(data, size, size);
 
   TRecordingReporter reporter;
   bool invalidOp = false;
@@ -113,6 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (expected.outcome != mottlex::TLoadOutcome::Loaded) {
     Require(!invalidOp, "a refused input raises no error");
     RequireRefused(reporter, expected);
+    return 0;
+  }
+  if (expected.streamed) {
+    RequireStreamed(reporter, invalidOp, expected);
     return 0;
   }
   fz::RequireStoredFromFile(data, expected);

@@ -12,14 +12,27 @@ using mottlex::fuzz::Require;
 
 namespace {
 
-void RequireConsistentLoad(const mottlex::TBitmapLayout& layout, std::uint64_t fileSize) {
-  Require(layout.width >= 0 && layout.width <= mottlex::kMaxImageSide, "loaded width within 0..2000");
-  Require(layout.height >= 0 && layout.height <= mottlex::kMaxImageSide, "loaded height within 0..2000");
-  Require(layout.rowStride % 4 == 0 && layout.rowStride >= static_cast<std::uint64_t>(layout.width) &&
-              layout.rowStride < static_cast<std::uint64_t>(layout.width) + 4,
-          "row stride is the width rounded up to 4");
+void RequireConsistentLoad(const mottlex::TBitmapLayout& layout, const mottlex::fuzz::TReferenceLayout& expected,
+                           std::uint64_t fileSize) {
+  Require(layout.width >= 0 && layout.width <= mottlex::kMaxStreamSide, "loaded width within 0..65535");
+  Require(layout.height >= 0 && layout.height <= mottlex::kMaxStreamSide, "loaded height within 0..65535");
+  Require(std::int64_t{layout.width} * layout.height <= mottlex::kMaxPixels, "loaded pixel count within 2^31-1");
+  const std::uint64_t rowBytes = static_cast<std::uint64_t>(layout.width) * mottlex::BytesPerPixel(layout.form);
+  Require(layout.rowStride % 4 == 0 && layout.rowStride >= rowBytes && layout.rowStride < rowBytes + 4,
+          "row stride is the row's bytes rounded up to 4");
+  Require(layout.rowStride == expected.rowStride, "row stride agrees");
   Require(mottlex::RequiredFileSize(layout) <= fileSize, "every pixel read lies inside the file");
   Require(layout.sizeRead, "a loaded layout has its size");
+  Require((layout.form == mottlex::TBitmapForm::Rle8) == expected.runLength, "RLE8 agrees");
+  Require((layout.form == mottlex::TBitmapForm::Bitfields32) == expected.bitfields, "bit fields agree");
+  Require(static_cast<int>(mottlex::BytesPerPixel(layout.form)) * 8 == (expected.runLength ? 0 : expected.bitsPerPixel),
+          "bit depth agrees");
+  Require(mottlex::FitsImageStore(layout) == !expected.streamed, "store or stream agrees");
+  if (expected.bitfields) {
+    Require(layout.redMask == expected.masks[0] && layout.greenMask == expected.masks[1] &&
+                layout.blueMask == expected.masks[2],
+            "masks agree");
+  }
 }
 
 }  // namespace
@@ -44,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (expected.outcome == mottlex::TLoadOutcome::Loaded) {
     Require(layout.topDown == expected.topDown, "row order agrees");
     Require(layout.pixelOffset == expected.pixelOffset, "pixel offset agrees");
-    RequireConsistentLoad(layout, fileSize);
+    RequireConsistentLoad(layout, expected, fileSize);
   }
   return 0;
 }

@@ -1,6 +1,8 @@
 // Fuzz target: the loader on arbitrary bytes through a file. It must decide
 // as the reference reading does, store exactly the pixel bytes the header
-// points at, and leave the store untouched on every other outcome.
+// points at when the store holds the image, hand out a row reader for every
+// other accepted image, and leave the store untouched whenever it does not
+// hold the image.
 #include <cstdint>
 
 #include "BitmapLoader.h"
@@ -25,10 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (expected.sizeKnown) {
     fz::Require(result.width == expected.width && result.height == expected.height, "size agrees");
   }
-  if (expected.outcome == mottlex::TLoadOutcome::Loaded) {
+  fz::Require((result.rows != nullptr) == (expected.outcome == mottlex::TLoadOutcome::Loaded && expected.streamed),
+              "a row reader exactly for streamed images");
+  if (expected.outcome == mottlex::TLoadOutcome::Loaded && !expected.streamed) {
     fz::RequireStoredFromFile(data, expected);
   } else {
-    fz::Require(fz::MarkedStoreIsUntouched(expected), "a refused input leaves the pixel store untouched");
+    fz::Require(fz::MarkedStoreIsUntouched(expected), "a refused or streamed input leaves the pixel store untouched");
   }
   return 0;
 }

@@ -1,13 +1,17 @@
 // Writes the fuzzers' seed corpus: well-formed bitmaps of every header form
-// and size class, PGM, PPM and PBM files of every form, and their near
-// misses. Usage: make-fuzz-seeds FOLDER (bitmaps go to FOLDER/run,
-// header-target inputs to FOLDER/header, PNM files to FOLDER/pnm).
+// and size class, and their near misses; PNG files of every form the PNG
+// reader meets; PGM, PPM and PBM files of every form; Tiff files of every
+// stored form. Usage: make-fuzz-seeds FOLDER (bitmaps go to FOLDER/run,
+// header-target inputs to FOLDER/header, PNG files to FOLDER/png, PNM files
+// to FOLDER/pnm, Tiff files to FOLDER/tiff).
 #include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "BitmapWriter.h"
+#include "PngWriter.h"
 #include "PnmWriter.h"
+#include "TiffWriter.h"
 
 namespace {
 
@@ -23,6 +27,48 @@ mottlex::TBitmapRecipe Noisy(std::int32_t width, std::int32_t height,
                              void (*change)(mottlex::TBitmapRecipe&) = nullptr) {
   mottlex::TBitmapRecipe recipe = mottlex::NoisyBitmap(width, height, static_cast<std::uint32_t>(width * 31 + height));
   if (change != nullptr) change(recipe);
+  return recipe;
+}
+
+// Flat stretches among the noise, so that RLE8 has runs of both kinds.
+mottlex::TBitmapRecipe Blotchy(std::int32_t width, std::int32_t height, void (*change)(mottlex::TBitmapRecipe&)) {
+  mottlex::TBitmapRecipe recipe = Noisy(width, height);
+  for (std::size_t i = 0; i < recipe.pixels.size(); ++i) {
+    if (i / 7 % 3 == 0) recipe.pixels[i] = 90;
+  }
+  change(recipe);
+  return recipe;
+}
+
+// RLE8 with every escape: end of line early, delta, absolute runs odd and
+// even, end of bitmap before the last row.
+mottlex::TBitmapRecipe HandMadeRle8() {
+  mottlex::TBitmapRecipe recipe;
+  recipe.width = 12;
+  recipe.height = 6;
+  recipe.compression = 1;
+  recipe.paletteEntries = 0;
+  recipe.rleData = Bytes{4, 9, 0, 3, 1, 2, 3, 0, 0, 0,  // row 0: run, odd absolute run, end of line
+                         0, 2, 3, 1,                    // delta: row 1 is 0, row 2 from column 3
+                         0, 4, 5, 6, 7, 8, 5, 200, 0, 0,  // row 2
+                         12, 40, 0, 0,                  // row 3
+                         0, 1};                         // end of bitmap: rows 4 and 5 are 0
+  return recipe;
+}
+
+// RLE8 whose commands end exactly at the edges: a delta to the end of a row
+// and onto the last row, runs that fill a row, data that ends with the last
+// row full; one byte more anywhere is corrupt.
+mottlex::TBitmapRecipe EdgeRle8() {
+  mottlex::TBitmapRecipe recipe;
+  recipe.width = 8;
+  recipe.height = 4;
+  recipe.compression = 1;
+  recipe.paletteEntries = 0;  // a small file puts each command within the fuzzer's reach
+  recipe.rleData = Bytes{3, 1, 0, 2, 5, 0, 0, 0,         // row 0: run, delta to the row's end
+                         0, 5, 1, 2, 3, 4, 5, 0, 3, 6,  // row 1: odd absolute run, run to the end
+                         0, 2, 0, 2,                    // delta onto the last row
+                         0, 8, 1, 2, 3, 4, 5, 6, 7, 8};  // last row full, no end of bitmap
   return recipe;
 }
 
@@ -48,6 +94,45 @@ std::vector<TSeed> Seeds() {
                            s.bitsPerPixel = 24;
                            s.paletteEntries = 0;
                          })},
+      {"depth-24-core", Noisy(13, 11,
+                              [](mottlex::TBitmapRecipe& s) {
+                                s.bitsPerPixel = 24;
+                                s.infoHeaderSize = 12;
+                                s.paletteEntries = 0;
+                              })},
+      {"depth-24-colour", Noisy(12, 12,
+                                [](mottlex::TBitmapRecipe& s) {
+                                  s.bitsPerPixel = 24;
+                                  s.paletteEntries = 0;
+                                  s.colourPixels = {100};
+                                })},
+      {"depth-32", Noisy(11, 13,
+                         [](mottlex::TBitmapRecipe& s) {
+                           s.bitsPerPixel = 32;
+                           s.paletteEntries = 0;
+                         })},
+      {"bitfields-32", Noisy(12, 12,
+                             [](mottlex::TBitmapRecipe& s) {
+                               s.bitsPerPixel = 32;
+                               s.compression = 3;
+                               s.paletteEntries = 0;
+                               s.redMask = 0xFF000000u;
+                               s.greenMask = 0x00FF0000u;
+                               s.blueMask = 0x0000FF00u;
+                             })},
+      {"bitfields-32-v5-top-down", Noisy(12, 12,
+                                         [](mottlex::TBitmapRecipe& s) {
+                                           s.bitsPerPixel = 32;
+                                           s.compression = 3;
+                                           s.infoHeaderSize = 124;
+                                           s.topDown = true;
+                                           s.paletteEntries = 0;
+                                         })},
+      {"rle8-blotchy", Blotchy(40, 12, [](mottlex::TBitmapRecipe& s) { s.compression = 1; })},
+      {"rle8-escapes", HandMadeRle8()},
+      {"rle8-edges", EdgeRle8()},
+      {"rle8-wide-2001x2", Blotchy(2001, 2, [](mottlex::TBitmapRecipe& s) { s.compression = 1; })},
+      {"wide-2001x3", Noisy(2001, 3)},
       {"depth-4", Noisy(12, 12,
                         [](mottlex::TBitmapRecipe& s) {
                           s.bitsPerPixel = 4;
@@ -76,6 +161,141 @@ Bytes HeaderInput(const Bytes& file) {
 bool WriteSeed(const fs::path& folder, const std::string& name, const Bytes& file) {
   return mottlex::WriteBytes((folder / "run" / (name + ".bmp")).string(), file) &&
          mottlex::WriteBytes((folder / "header" / (name + ".bin")).string(), HeaderInput(file));
+}
+
+struct TPngSeed {
+  std::string name;
+  mottlex::TPngRecipe recipe;
+};
+
+mottlex::TPngRecipe NoisyPng(mottlex::TPngColour colour, int bitDepth, std::int32_t width = 13,
+                             std::int32_t height = 9, bool interlaced = false) {
+  const std::uint32_t levels = 1u << bitDepth;  // palette images: every index
+  mottlex::TPngRecipe recipe =
+      mottlex::GrayPng(width, height, colour, bitDepth, [levels](std::int32_t r, std::int32_t c) {
+        return static_cast<std::uint16_t>((static_cast<std::uint32_t>(r) * 40503u ^ static_cast<std::uint32_t>(c) * 9973u) %
+                                          levels);
+      });
+  recipe.interlaced = interlaced;
+  return recipe;
+}
+
+std::vector<TPngSeed> PngSeeds() {
+  using mottlex::TPngColour;
+  std::vector<TPngSeed> seeds = {
+      {"gray-1", NoisyPng(TPngColour::Gray, 1)},
+      {"gray-2", NoisyPng(TPngColour::Gray, 2)},
+      {"gray-4", NoisyPng(TPngColour::Gray, 4)},
+      {"gray-8", NoisyPng(TPngColour::Gray, 8)},
+      {"gray-16", NoisyPng(TPngColour::Gray, 16)},
+      {"palette-1", NoisyPng(TPngColour::Palette, 1)},
+      {"palette-4", NoisyPng(TPngColour::Palette, 4)},
+      {"palette-8", NoisyPng(TPngColour::Palette, 8)},
+      {"rgb-8", NoisyPng(TPngColour::Rgb, 8)},
+      {"rgb-16", NoisyPng(TPngColour::Rgb, 16)},
+      {"gray-alpha-8", NoisyPng(TPngColour::GrayAlpha, 8)},
+      {"gray-alpha-16", NoisyPng(TPngColour::GrayAlpha, 16)},
+      {"rgba-8", NoisyPng(TPngColour::Rgba, 8)},
+      {"rgba-16", NoisyPng(TPngColour::Rgba, 16)},
+      {"interlaced-gray-4", NoisyPng(TPngColour::Gray, 4, 17, 11, true)},
+      {"interlaced-rgb-16", NoisyPng(TPngColour::Rgb, 16, 9, 9, true)},
+      {"interlaced-palette-2", NoisyPng(TPngColour::Palette, 2, 8, 8, true)},
+      {"one-pixel", NoisyPng(TPngColour::Gray, 8, 1, 1)},
+      {"wide-row", NoisyPng(TPngColour::Gray, 16, 600, 2)},
+  };
+  auto gray8 = NoisyPng(TPngColour::Gray, 8);
+  gray8.transparentColour = {{7, 0, 0}};
+  gray8.pixelsPerUnit = {{3780, 3780}};
+  seeds.push_back({"gray-8-trns-phys", gray8});
+  auto rgb = NoisyPng(TPngColour::Rgb, 8);
+  rgb.transparentColour = {{9, 9, 9}};
+  rgb.samples[5] ^= 1;  // a colour pixel
+  seeds.push_back({"rgb-8-trns-colour", rgb});
+  auto palette = NoisyPng(TPngColour::Palette, 4);
+  palette.paletteAlpha = {255, 255, 0, 128};
+  palette.palette[3] = {10, 20, 30};
+  seeds.push_back({"palette-4-trns-colour", palette});
+  return seeds;
+}
+
+bool WritePngSeeds(const fs::path& folder) {
+  bool ok = true;
+  for (const TPngSeed& seed : PngSeeds()) {
+    const Bytes file = mottlex::EncodePng(seed.recipe);
+    const fs::path path = folder / "png" / seed.name;
+    ok = ok && !file.empty() && mottlex::WriteBytes(path.string() + ".png", file);
+    // Cut in the header, in the image data and before the end chunk.
+    ok = ok && mottlex::WriteBytes(path.string() + "-cut-header.png", Bytes(file.begin(), file.begin() + 30));
+    ok = ok && mottlex::WriteBytes(path.string() + "-cut-data.png", Bytes(file.begin(), file.end() - 20));
+    ok = ok && mottlex::WriteBytes(path.string() + "-cut-end.png", Bytes(file.begin(), file.end() - 12));
+  }
+  return ok;
+}
+
+// Tiff forms, small enough for the fuzzer's input size. Numbers are
+// libtiff's: compression 5 LZW, 8 Deflate, 32773 PackBits; photometric 0
+// min-is-white, 2 RGB, 3 palette.
+mottlex::TTiffRecipe Tiff(mottlex::TTiffRecipe recipe, void (*change)(mottlex::TTiffRecipe&) = nullptr) {
+  if (change != nullptr) change(recipe);
+  return recipe;
+}
+
+std::vector<std::pair<std::string, mottlex::TTiffRecipe>> TiffSeeds() {
+  using mottlex::GrayRgbTiff;
+  using mottlex::NoisyGrayTiff;
+  using R = mottlex::TTiffRecipe;
+  return {
+      {"gray8", NoisyGrayTiff(24, 20, 8)},
+      {"gray16-big-endian", Tiff(NoisyGrayTiff(24, 20, 16), [](R& r) { r.bigEndian = true; })},
+      {"min-is-white", Tiff(NoisyGrayTiff(24, 20, 8), [](R& r) { r.photometric = 0; })},
+      {"lzw-predictor16", Tiff(NoisyGrayTiff(24, 20, 16), [](R& r) {
+         r.compression = 5;
+         r.predictor = 2;
+       })},
+      {"deflate8-strips", Tiff(NoisyGrayTiff(24, 20, 8), [](R& r) {
+         r.compression = 8;
+         r.rowsPerStrip = 6;
+       })},
+      {"packbits8", Tiff(NoisyGrayTiff(24, 20, 8), [](R& r) { r.compression = 32773; })},
+      {"tiles-edges", Tiff(NoisyGrayTiff(40, 20, 8), [](R& r) {
+         r.tileWidth = 16;
+         r.tileLength = 16;
+       })},
+      {"tiles-deflate16", Tiff(NoisyGrayTiff(20, 18, 16), [](R& r) {
+         r.tileWidth = 16;
+         r.tileLength = 16;
+         r.compression = 8;
+       })},
+      {"rgb-gray8", GrayRgbTiff(16, 12, 8)},
+      {"rgb-gray16-lzw", Tiff(GrayRgbTiff(12, 12, 16), [](R& r) { r.compression = 5; })},
+      {"rgb-colour", Tiff(GrayRgbTiff(16, 12, 8), [](R& r) { r.samples[40] ^= 1; })},
+      {"float32", Tiff(NoisyGrayTiff(12, 12, 16), [](R& r) {
+         r.bitsPerSample = 32;
+         r.sampleFormat = 3;
+       })},
+      {"palette", Tiff(NoisyGrayTiff(12, 12, 8), [](R& r) { r.photometric = 3; })},
+      {"bigtiff", Tiff(NoisyGrayTiff(16, 12, 8), [](R& r) { r.bigTiff = true; })},
+      {"resolution-cm", Tiff(NoisyGrayTiff(12, 12, 8), [](R& r) {
+         r.resolutionUnit = 3;
+         r.xResolution = 118;
+         r.yResolution = 59;
+       })},
+      {"two-pages", Tiff(NoisyGrayTiff(12, 12, 8), [](R& r) { r.laterPages = {NoisyGrayTiff(4, 4, 16)}; })},
+  };
+}
+
+bool WriteTiffSeeds(const fs::path& folder) {
+  bool ok = true;
+  for (const auto& [name, recipe] : TiffSeeds()) {
+    const Bytes file = mottlex::EncodeTiff(recipe);
+    const fs::path base = folder / "tiff" / name;
+    ok = ok && !file.empty() && mottlex::WriteBytes(base.string() + ".tif", file);
+    // Cut in the image data (which libtiff writes first) and in the directory.
+    const Bytes cutInData(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() / 3));
+    ok = ok && mottlex::WriteBytes(base.string() + "-cut-data.tif", cutInData);
+    ok = ok && mottlex::WriteBytes(base.string() + "-cut-end.tif", Bytes(file.begin(), file.end() - 6));
+  }
+  return ok;
 }
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
@@ -145,7 +365,9 @@ int main(int argc, char** argv) {
   const fs::path folder = argv[1];
   fs::create_directories(folder / "run");
   fs::create_directories(folder / "header");
+  fs::create_directories(folder / "png");
   fs::create_directories(folder / "pnm");
+  fs::create_directories(folder / "tiff");
   bool ok = true;
   for (const TSeed& seed : Seeds()) {
     const Bytes file = mottlex::EncodeBitmap(seed.recipe);
@@ -157,7 +379,9 @@ int main(int argc, char** argv) {
   }
   // A large image exercises the full store; its header seed claims the size.
   ok = ok && WriteSeed(folder, "noisy-2000x3", mottlex::EncodeBitmap(Noisy(2000, 3)));
+  ok = ok && WritePngSeeds(folder);
   ok = ok && WritePnmSeeds(folder);
+  ok = ok && WriteTiffSeeds(folder);
   if (!ok) {
     std::cerr << "make-fuzz-seeds: cannot write to " << folder << '\n';
     return 1;

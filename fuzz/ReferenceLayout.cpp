@@ -17,6 +17,20 @@ std::int64_t Signed32(const std::uint8_t* bytes) {
   return value >= 0x80000000u ? static_cast<std::int64_t>(value) - 0x100000000LL : static_cast<std::int64_t>(value);
 }
 
+// Counted bit by bit: ones, and where they start and end.
+bool EightOnesInARow(std::uint32_t mask) {
+  int ones = 0;
+  int lowest = -1;
+  int highest = -1;
+  for (int bit = 0; bit < 32; ++bit) {
+    if ((mask >> bit & 1) == 0) continue;
+    ++ones;
+    if (lowest < 0) lowest = bit;
+    highest = bit;
+  }
+  return ones == 8 && highest - lowest == 7;
+}
+
 TReferenceLayout Ending(TReferenceLayout layout, TLoadOutcome outcome) {
   layout.outcome = outcome;
   return layout;
@@ -40,7 +54,7 @@ TReferenceLayout ReferenceLayoutOf(const std::uint8_t* bytes, std::size_t availa
   const std::int64_t width = core ? static_cast<std::int64_t>(LittleEndian(bytes + 18, 2)) : Signed32(bytes + 18);
   if (width < 0) return Ending(layout, TLoadOutcome::NotBitmap);
   layout.width = static_cast<std::int32_t>(width);
-  if (width > 2000) return Ending(layout, TLoadOutcome::WidthTooLarge);
+  if (width > 65535) return Ending(layout, TLoadOutcome::WidthTooLarge);
 
   const std::int64_t height = core ? static_cast<std::int64_t>(LittleEndian(bytes + 20, 2)) : Signed32(bytes + 22);
   const std::int64_t rows = height < 0 ? -height : height;
@@ -48,18 +62,37 @@ TReferenceLayout ReferenceLayoutOf(const std::uint8_t* bytes, std::size_t availa
   layout.height = static_cast<std::int32_t>(rows);
   layout.topDown = height < 0;
   layout.sizeKnown = true;
-  if (rows > 2000) return Ending(layout, TLoadOutcome::HeightTooLarge);
+  if (rows > 65535) return Ending(layout, TLoadOutcome::HeightTooLarge);
+  if (width * rows > 2147483647) return Ending(layout, TLoadOutcome::TooManyPixels);
 
   const std::uint64_t bits = LittleEndian(bytes + (core ? 24 : 28), 2);
-  if (bits != 8) return Ending(layout, TLoadOutcome::NotEightBit);
-  if (!core && LittleEndian(bytes + 30, 4) != 0) return Ending(layout, TLoadOutcome::Compressed);
+  const std::uint64_t compression = core ? 0 : LittleEndian(bytes + 30, 4);
+  layout.bitsPerPixel = static_cast<int>(bits);
+  if (core && bits != 8 && bits != 24) return Ending(layout, TLoadOutcome::NotEightBit);
+  if (bits != 8 && bits != 24 && bits != 32) return Ending(layout, TLoadOutcome::NotEightBit);
+  const bool plain = compression == 0;
+  layout.runLength = bits == 8 && compression == 1;
+  layout.bitfields = bits == 32 && compression == 3;
+  if (!plain && !layout.runLength && !layout.bitfields) return Ending(layout, TLoadOutcome::Compressed);
+  if (layout.runLength && layout.topDown) return Ending(layout, TLoadOutcome::Compressed);
+  if (layout.bitfields) {
+    if (available < 66) return Ending(layout, TLoadOutcome::InputTruncated);
+    for (int channel = 0; channel < 3; ++channel) {
+      const auto mask = static_cast<std::uint32_t>(LittleEndian(bytes + 54 + 4 * channel, 4));
+      layout.masks[channel] = mask;
+      if (!EightOnesInARow(mask)) return Ending(layout, TLoadOutcome::NotEightBit);
+    }
+  }
 
-  layout.rowStride = (static_cast<std::uint64_t>(width) + 3) / 4 * 4;
+  const std::uint64_t bytesPerPixel = layout.runLength ? 0 : bits / 8;
+  layout.rowStride = (static_cast<std::uint64_t>(width) * bytesPerPixel + 3) / 4 * 4;
   const std::uint64_t lastPixelEnd =
-      width == 0 || rows == 0 ? layout.pixelOffset
-                              : layout.pixelOffset + layout.rowStride * static_cast<std::uint64_t>(rows - 1) +
-                                    static_cast<std::uint64_t>(width);
+      width == 0 || rows == 0 || layout.runLength
+          ? layout.pixelOffset
+          : layout.pixelOffset + layout.rowStride * static_cast<std::uint64_t>(rows - 1) +
+                static_cast<std::uint64_t>(width) * bytesPerPixel;
   if (fileSize < lastPixelEnd) return Ending(layout, TLoadOutcome::InputTruncated);
+  layout.streamed = bits != 8 || layout.runLength || width > 2000 || rows > 2000;
   return Ending(layout, TLoadOutcome::Loaded);
 }
 

@@ -17,15 +17,25 @@ struct TReferenceLayout {
   bool topDown = false;
   std::uint64_t pixelOffset = 0;
   std::uint64_t rowStride = 0;
+  int bitsPerPixel = 0;
+  bool runLength = false;  // RLE8
+  bool bitfields = false;  // 32 bits, channels by the masks
+  std::uint32_t masks[3] = {0, 0, 0};  // red, green, blue
+  // Loaded but not held by the image store: read row by row.
+  bool streamed = false;
 };
 
 // What the loader must decide for a file whose first `available` bytes are
 // `bytes` and whose length is `fileSize`. Checks in this order, the first
 // failure deciding: signature "BM"; the headers the loader reads are there;
 // information header size (12, or 40 and more) and a pixel offset past the
-// headers; width (signed, not negative, at most 2000); height (its absolute
-// value, at most 2000; -2^31 refused); 8 bits per pixel; no compression; the
-// file reaches the last pixel of the last row.
+// headers; width (signed, not negative, at most 65535); height (its absolute
+// value, at most 65535; -2^31 refused); width x height at most 2^31-1; the
+// bit depth (8, 24, 32; the core header 8 or 24); the compression (8 bits:
+// none or RLE8, not top-down; 24: none; 32: none or bit fields, whose masks
+// at byte 54 must each be 8 one-bits in a row); the file reaches the last
+// pixel of the last row (RLE8: the pixel offset). 8-bit uncompressed images
+// of at most 2000 x 2000 go to the store, the others are streamed.
 TReferenceLayout ReferenceLayoutOf(const std::uint8_t* bytes, std::size_t available, std::uint64_t fileSize);
 
 // Aborts with `what` on stderr when `condition` is false, so that libFuzzer

@@ -7,8 +7,8 @@
 #   scripts/fuzz.sh --check         exit 0 when clang's libFuzzer works here
 #
 # The corpus grows in build-fuzz/corpus/ from run to run (seeds are written
-# by the bitmap and PNM writers at build time). A crash leaves its input in
-# build-fuzz/artifacts/ and makes the script fail.
+# by the bitmap, PNG, PNM and Tiff writers at build time). A crash leaves its
+# input in build-fuzz/artifacts/ and makes the script fail.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -50,7 +50,8 @@ fi
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMOTTLEX_WITH_FUZZ=ON -DMOTTLEX_WITH_GUI=OFF -DMOTTLEX_WITH_BENCH=OFF -DMOTTLEX_WITH_TESTS=OFF >/dev/null
-cmake --build "$build" -j 2 --target fuzz_bitmap_header fuzz_bitmap_loader fuzz_analysis_run fuzz_pnm_rows fuzz_seeds
+cmake --build "$build" -j 2 --target fuzz_bitmap_header fuzz_bitmap_loader fuzz_analysis_run fuzz_bitmap_rows \
+  fuzz_png_rows fuzz_pnm_rows fuzz_tiff_rows fuzz_seeds
 
 seeds="$build/fuzz/seeds"
 # Share of the budget per target: the header check is cheap and saturates
@@ -59,9 +60,12 @@ targets=(
   "fuzz_bitmap_header  1 $seeds/header 256"
   "fuzz_bitmap_loader  3 $seeds/run    20000"
   "fuzz_analysis_run   2 $seeds/run    20000"
+  "fuzz_bitmap_rows    3 $seeds/run    20000"
+  "fuzz_png_rows       2 $seeds/png    20000"
   "fuzz_pnm_rows       2 $seeds/pnm    20000"
+  "fuzz_tiff_rows      2 $seeds/tiff   20000"
 )
-shares=8
+shares=15
 failed=0
 
 for entry in "${targets[@]}"; do

@@ -9,7 +9,6 @@
 #include "ImageStore.h"
 #include "NoiseStatistics.h"
 #include "NoiseSums.h"
-#include "ResultFile.h"
 #include "RunMessages.h"
 
 namespace mottlex {
@@ -22,21 +21,23 @@ std::string AbsolutePath(const std::string& path) {
   return error ? path : absolute.lexically_normal().string();
 }
 
-// One run: the reporter it talks to and, when asked for, the profile it
-// fills on the way.
+// One run: the reporter it talks to, what it was asked for, and, when asked
+// for, the profile it fills on the way.
 class TRun {
  public:
-  TRun(TRunReporter& reporter, TNoiseProfile* profile, int profileLags)
-      : reporter_(reporter), profile_(profile), profileLags_(profileLags) {}
+  TRun(TRunReporter& reporter, const TRunOptions& options, TNoiseProfile* profile)
+      : reporter_(reporter), options_(options), profile_(profile) {}
 
-  TRunEnd LoadAndMeasure(const std::string& path, TGrayImage& image, TSampleGrid& grid) {
+  TRunEnd LoadAndMeasure(const std::string& path, TGrayImage& image, TSampleGrid* grid) {
     if (profile_) profile_->imagePath = AbsolutePath(path);
-    const TLoadResult load = LoadGrayImage(path, image);
+    TLoadResult load = LoadGrayImage(path, image);
     if (load.outcome != TLoadOutcome::Loaded) return ReportLoadFailure(load);
+    if (options_.region) return MeasureRegion(load, image, *options_.region);
     reporter_.ShowImageSize(load.width, load.height);
-    if (profile_) DescribeImage(load);
-    if (load.rows) return MeasureStreamed(*load.rows);
-    return MeasureStored(load, image, grid);
+    if (profile_) DescribeImage(load, load.width, load.height);
+    if (load.rows) return MeasureStreamed(*load.rows, path);
+    if (!grid) return MeasureStreamed(*StoreRows(image), path);
+    return MeasureStored(load, image, *grid);
   }
 
  private:
@@ -73,14 +74,28 @@ class TRun {
     }
   }
 
-  // An image the store holds: the grid is refilled and measured. The
-  // profile's longer lags take a second pass over the grid, so that the
+  // The rectangle is measured as an image of its own: its size is the one
+  // shown, its rows are streamed from the decoder or the store.
+  TRunEnd MeasureRegion(TLoadResult& load, const TGrayImage& image, const TImageRegion& region) {
+    const TLoadOutcome fits = CheckRegion(region, load.width, load.height);
+    if (fits != TLoadOutcome::Loaded) {
+      load.outcome = fits;
+      return ReportLoadFailure(load);
+    }
+    reporter_.ShowImageSize(region.width, region.height);
+    if (profile_) DescribeImage(load, region.width, region.height);
+    auto rows = RegionRows(load.rows ? std::move(load.rows) : StoreRows(image), region);
+    return MeasureStreamed(*rows, "");
+  }
+
+  // An image the program's store holds: the grid is refilled and measured.
+  // The profile's longer lags take a second pass over the grid, so that the
   // result file and the fields come as fast as without a profile.
   TRunEnd MeasureStored(const TLoadResult& load, TGrayImage& image, TSampleGrid& grid) {
     FillSampleGrid(image, grid);
     const TRunEnd end = ReportNoise(MeasureNoise(grid, load.width, load.height, reporter_));
     if (profile_ && end != TRunEnd::Failed) {
-      const int lags = ProfileLags(profileLags_, load.width, load.height);
+      const int lags = ProfileLags(options_.profileLags, load.width, load.height);
       FinishProfile(GatherNoiseSums(grid, load.width, load.height, lags), lags);
     }
     return end;
@@ -88,25 +103,47 @@ class TRun {
 
   // Any other image: its rows go through the sums engine as they are decoded,
   // gathering the profile's lags in the same pass; the result file is
-  // touched only once the whole image has been read.
-  TRunEnd MeasureStreamed(TRowReader& rows) {
-    if (rows.Info().morePages) reporter_.AddLogLine(RunText::kFirstPageOnly);
-    const int profileLags = profile_ ? ProfileLags(profileLags_, rows.Info().width, rows.Info().height) : 0;
+  // touched only once the whole image has been read. `path` reopens the
+  // image when longer lags are wanted after all (empty: never).
+  TRunEnd MeasureStreamed(TRowReader& rows, const std::string& path) {
+    const TImageInfo info = rows.Info();
+    if (info.morePages) reporter_.AddLogLine(RunText::kFirstPageOnly);
+    const int profileLags = profile_ ? ProfileLags(options_.profileLags, info.width, info.height) : 0;
+    const bool grainOnly = options_.longLagsForGrainOnly && !path.empty();
     TNoiseSums sums;
-    const TLoadOutcome read = GatherNoiseSums(rows, sums, std::max(kResultLags, profileLags));
+    const TLoadOutcome read =
+        GatherNoiseSums(rows, sums, grainOnly ? kResultLags : std::max(kResultLags, profileLags));
     if (read != TLoadOutcome::Loaded) {
       Log(ReportOf(read));
       return TRunEnd::Failed;
     }
-    const TRunEnd end = ReportNoise(MeasureNoise(sums, reporter_));
-    if (profile_ && end != TRunEnd::Failed) FinishProfile(sums, profileLags);
+    const TRunEnd end = ReportNoise(MeasureNoise(sums, reporter_, options_.resultFile));
+    if (!profile_ || end == TRunEnd::Failed) return end;
+    FinishProfile(sums, std::min(profileLags, sums.Lags()));
+    if (grainOnly && profileLags > kResultLags && !GrainsReached()) GatherLongLags(path, profileLags);
     return end;
   }
 
-  void DescribeImage(const TLoadResult& load) {
+  bool GrainsReached() const {
+    return profile_->noNoise || (profile_->grainVertical->reached && profile_->grainHorizontal->reached);
+  }
+
+  // The second reading for the grain length; the image has already been read
+  // whole once, so a failure now (the file changed) leaves the first
+  // reading's profile.
+  void GatherLongLags(const std::string& path, int lags) {
+    auto store = std::make_unique<TGrayImage>();
+    TLoadResult load = LoadGrayImage(path, *store);
+    if (load.outcome != TLoadOutcome::Loaded) return;
+    auto rows = load.rows ? std::move(load.rows) : StoreRows(*store);
+    TNoiseSums sums;
+    if (GatherNoiseSums(*rows, sums, lags) == TLoadOutcome::Loaded) FinishProfile(sums, lags);
+  }
+
+  void DescribeImage(const TLoadResult& load, std::int32_t width, std::int32_t height) {
     const TImageInfo& info = load.rows ? load.rows->Info() : load.info;
-    profile_->width = load.width;
-    profile_->height = load.height;
+    profile_->width = width;
+    profile_->height = height;
     profile_->bitsPerSample = info.bitsPerSample;
     profile_->pixelsPerMetreX = info.pixelsPerMetreX;
     profile_->pixelsPerMetreY = info.pixelsPerMetreY;
@@ -115,12 +152,12 @@ class TRun {
   void FinishProfile(const TNoiseSums& sums, int lags) {
     FillProfile(sums, lags, *profile_);
     profile_->measured = true;
-    profile_->resultFilePath = AbsolutePath(kResultFileName);
+    profile_->resultFilePath = AbsolutePath(options_.resultFile);
   }
 
   TRunReporter& reporter_;
+  const TRunOptions& options_;
   TNoiseProfile* profile_;
-  int profileLags_;
 };
 
 // No numbers: the profile keeps only its image and the error's message.
@@ -131,13 +168,13 @@ void EndProfileWith(const std::string& message, TNoiseProfile& profile) {
   profile = std::move(ended);
 }
 
-TRunEnd Run(const std::string& path, TRunReporter& reporter, TGrayImage& image, TSampleGrid& grid,
-            TNoiseProfile* profile, int profileLags) {
+TRunEnd Run(const std::string& path, TRunReporter& reporter, const TRunOptions& options, TGrayImage& image,
+            TSampleGrid* grid, TNoiseProfile* profile) {
   reporter.AddLogLine(RunText::kStartLine);
   reporter.SetRunCaption(RunText::kBusyCaption);
   TRunEnd end;
   try {
-    end = TRun(reporter, profile, profileLags).LoadAndMeasure(path, image, grid);
+    end = TRun(reporter, options, profile).LoadAndMeasure(path, image, grid);
   } catch (const Exception& error) {
     // The statistics stage's error goes on to the caller's error report; the
     // button must not stay "Working", and the profile says what happened.
@@ -159,12 +196,20 @@ TRunEnd RunAnalysis(const std::string& path, TRunReporter& reporter) {
 }
 
 TRunEnd RunAnalysis(const std::string& path, TRunReporter& reporter, TGrayImage& image, TSampleGrid& grid) {
-  return Run(path, reporter, image, grid, nullptr, 0);
+  return Run(path, reporter, TRunOptions{}, image, &grid, nullptr);
 }
 
 TRunEnd RunAnalysis(const std::string& path, TRunReporter& reporter, int profileLags, TNoiseProfile& profile) {
+  TRunOptions options;
+  options.profileLags = profileLags;
+  return RunAnalysis(path, reporter, options, profile);
+}
+
+TRunEnd RunAnalysis(const std::string& path, TRunReporter& reporter, const TRunOptions& options,
+                    TNoiseProfile& profile) {
   profile = {};
-  return Run(path, reporter, ProgramImage(), ProgramGrid(), &profile, profileLags);
+  if (options.store) return Run(path, reporter, options, *options.store, nullptr, &profile);
+  return Run(path, reporter, options, ProgramImage(), &ProgramGrid(), &profile);
 }
 
 }  // namespace mottlex

@@ -1,10 +1,13 @@
 // One run of the tool's action: load, convert, measure, report.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "AnalysisTypes.h"
+#include "ImageRegion.h"
 #include "NoiseProfile.h"
+#include "ResultFile.h"
 
 namespace mottlex {
 
@@ -32,5 +35,27 @@ TRunEnd RunAnalysis(const std::string& path, TRunReporter& reporter,
 // error's message when it throws EInvalidOp). The reporter sees exactly
 // what it sees without a profile.
 TRunEnd RunAnalysis(const std::string& path, TRunReporter& reporter, int profileLags, TNoiseProfile& profile);
+
+// What a run may do differently from the window's Execute.
+struct TRunOptions {
+  // The profile's lags (at most the image's shorter side less one).
+  int profileLags = kDefaultProfileLags;
+  // Profile lags past the result file's are gathered only when a direction
+  // has not reached its grain length by then (reading the image once more):
+  // for tables, which show the grain length but no longer lags.
+  bool longLagsForGrainOnly = false;
+  // Measure only this rectangle.
+  std::optional<TImageRegion> region;
+  // Where the result file goes; empty: no file.
+  std::string resultFile = kResultFileName;
+  // The pixel store a bitmap loads into; runs on other threads give their
+  // own, and their images are streamed from it, leaving the program's grid
+  // alone. Null: the program's store and grid.
+  TGrayImage* store = nullptr;
+};
+
+// The general run: the profile as above, with `options`.
+TRunEnd RunAnalysis(const std::string& path, TRunReporter& reporter, const TRunOptions& options,
+                    TNoiseProfile& profile);
 
 }  // namespace mottlex

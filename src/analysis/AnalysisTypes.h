@@ -45,6 +45,8 @@ enum class TLoadOutcome {
   UnsupportedSamples,  // sample formats other than 1-16 bit unsigned integers
   SampleAboveMaxval,   // a PGM/PPM sample above the file's maxval
   LossyJpeg,           // JPEG: lossy compression changes the noise itself
+  RegionOutside,       // the region asked for does not lie inside the image
+  RegionTooSmall,      // the region asked for is smaller than 11 x 11
   Loaded,
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "BitmapHeader.h"
+#include "BitmapRows.h"
 #include "InputFile.h"
 #include "VectorClones.h"
 
@@ -60,6 +61,11 @@ TLoadResult LoadGrayBitmap(std::unique_ptr<InputFile> opened, TGrayImage& image)
   const std::size_t got = file.ReadAt(0, header, sizeof header);
   TBitmapLayout layout = ReadBitmapLayout(header, got, file.Size());
   if (layout.outcome != TLoadOutcome::Loaded) return ResultOf(layout);
+  if (!FitsImageStore(layout)) {
+    TLoadResult result = ResultOf(layout);
+    result.rows = OpenBitmapRows(std::move(opened), layout);
+    return result;
+  }
 
   if (layout.width > 0 && !ReadPixelRows(file, layout, image)) {
     // The file shrank after its size was checked.

@@ -59,8 +59,8 @@ TNoiseOutcome MeasureNoise(const TSampleGrid& grid, std::int32_t width, std::int
   return WriteStatistics(file, GatherNoiseSums(grid, width, height), reporter);
 }
 
-TNoiseOutcome MeasureNoise(const TNoiseSums& sums, TRunReporter& reporter) {
-  TResultFile file;
+TNoiseOutcome MeasureNoise(const TNoiseSums& sums, TRunReporter& reporter, const std::string& resultPath) {
+  TResultFile file(resultPath);
   if (!file.Open()) return TNoiseOutcome::ResultFileNotOpened;
   return WriteStatistics(file, sums, reporter);
 }

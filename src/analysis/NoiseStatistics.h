@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "AnalysisTypes.h"
 #include "NoiseSums.h"
+#include "ResultFile.h"
 
 namespace mottlex {
 
@@ -16,7 +18,9 @@ TNoiseOutcome MeasureNoise(const TSampleGrid& grid, std::int32_t width, std::int
                            TRunReporter& reporter);
 
 // The same from sums already gathered (images streamed row by row): the
-// result file is opened only now, so a refused image never touches it.
-TNoiseOutcome MeasureNoise(const TNoiseSums& sums, TRunReporter& reporter);
+// result file is opened only now, so a refused image never touches it. It
+// goes to `resultPath`; an empty one writes no file.
+TNoiseOutcome MeasureNoise(const TNoiseSums& sums, TRunReporter& reporter,
+                           const std::string& resultPath = kResultFileName);
 
 }  // namespace mottlex

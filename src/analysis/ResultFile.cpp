@@ -19,7 +19,8 @@ TResultFile::~TResultFile() {
 }
 
 bool TResultFile::Open() {
-  descriptor_ = ::open(kResultFileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (path_.empty()) return true;
+  descriptor_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   return descriptor_ >= 0;
 }
 
@@ -35,6 +36,7 @@ bool TResultFile::WriteLagLine(int lag, double deviation, double ratio, std::int
 }
 
 bool TResultFile::Close() {
+  if (path_.empty()) return true;
   const int descriptor = descriptor_;
   descriptor_ = -1;
   return ::close(descriptor) == 0;
@@ -43,6 +45,7 @@ bool TResultFile::Close() {
 // One unbuffered write per line, so that a failing disk is noticed at the
 // line it refuses.
 bool TResultFile::WriteLine(const std::string& text) {
+  if (path_.empty()) return true;
   const std::string line = text + "\r\n";
   std::size_t done = 0;
   while (done < line.size()) {

@@ -9,9 +9,11 @@ namespace mottlex {
 
 inline constexpr const char* kResultFileName = "resultSD.csv";
 
+// An empty path writes nowhere: the lines are formed and dropped, for runs
+// that want the statistics without a file (the command line's tables).
 class TResultFile {
  public:
-  TResultFile() = default;
+  explicit TResultFile(std::string path = kResultFileName) : path_(std::move(path)) {}
   ~TResultFile();
   TResultFile(const TResultFile&) = delete;
   TResultFile& operator=(const TResultFile&) = delete;
@@ -29,6 +31,7 @@ class TResultFile {
 
  private:
   bool WriteLine(const std::string& text);
+  std::string path_;
   int descriptor_ = -1;
 };
 

@@ -39,6 +39,10 @@ TOutcomeReport ReportOf(TLoadOutcome outcome) {
       return {false, false,
               "Error：JPEG file には対応していません。非可逆圧縮は測るべきノイズそのものを変えてしまいます。"
               "可逆形式 (BMP, PNG, TIFF, PGM) の元画像を測定してください。"};
+    case TLoadOutcome::RegionOutside:
+      return {false, true, "Error：指定した領域が画像からはみ出しています。"};
+    case TLoadOutcome::RegionTooSmall:
+      return {false, true, "Error：指定した領域が小さすぎます。11 x 11 ピクセル以上を指定してください。"};
     case TLoadOutcome::Loaded:
       break;
   }

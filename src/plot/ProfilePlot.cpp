@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "ProfileTable.h"
 #include "ResultFile.h"
 
 namespace mottlex {
@@ -57,13 +58,6 @@ QString Decimal(double value, int decimals) { return QString::number(value, 'f',
 
 QString FileNameOf(const std::string& path) {
   return QString::fromStdString(std::filesystem::path(path).filename().string());
-}
-
-QString GrainText(const TNoiseProfile& profile, const TDirection& direction) {
-  const std::optional<TGrainLength>& grain = profile.*direction.grain;
-  if (!grain) return QString();
-  if (!grain->reached) return "grain > " + QString::number(profile.lags.size()) + " px";
-  return "grain " + Decimal(grain->pixels, 2) + " px";
 }
 
 // Paints one plot into one rectangle: the title, the frame with its axes,
@@ -315,8 +309,9 @@ class TPlotPainter {
   }
 
   QString LegendText(const TDirection& direction) const {
-    const QString grain = GrainText(profile_, direction);
-    return grain.isEmpty() ? direction.name : direction.name + ", " + grain;
+    if (!(profile_.*direction.grain)) return direction.name;
+    const bool vertical = &direction == &Tate();
+    return direction.name + ", grain " + QString::fromStdString(GrainLengthText(profile_, vertical));
   }
 
   QPainter& painter_;

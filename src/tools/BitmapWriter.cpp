@@ -1,5 +1,7 @@
 #include "BitmapWriter.h"
 
+#include <algorithm>
+#include <bit>
 #include <fstream>
 
 namespace mottlex {
@@ -15,8 +17,27 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
   Put16(out, value >> 16);
 }
 
+constexpr std::uint32_t kRunLength8 = 1;
+constexpr std::uint32_t kBitfields = 3;
+constexpr std::size_t kMasksBytes = 12;
+
+bool WritesRle8(const TBitmapRecipe& recipe) {
+  return recipe.bitsPerPixel == 8 && recipe.compression == kRunLength8;
+}
+
+// Masks after a 40-byte header; longer headers hold them.
+bool MasksFollowHeader(const TBitmapRecipe& recipe) {
+  return recipe.compression == kBitfields && recipe.infoHeaderSize == 40;
+}
+
 std::uint64_t RowBytes(const TBitmapRecipe& recipe) {
   return (static_cast<std::uint64_t>(recipe.width) * recipe.bitsPerPixel + 31) / 32 * 4;
+}
+
+void PutMasks(std::vector<std::uint8_t>& out, const TBitmapRecipe& recipe) {
+  Put32(out, recipe.redMask);
+  Put32(out, recipe.greenMask);
+  Put32(out, recipe.blueMask);
 }
 
 void PutInfoHeader(std::vector<std::uint8_t>& out, const TBitmapRecipe& recipe, std::uint32_t imageBytes) {
@@ -40,8 +61,11 @@ void PutInfoHeader(std::vector<std::uint8_t>& out, const TBitmapRecipe& recipe, 
   Put32(out, 2835);
   Put32(out, recipe.paletteEntries);
   Put32(out, 0);
-  // Later header versions: masks, colour space and so on, all zero here.
-  for (std::uint32_t i = 40; i < recipe.infoHeaderSize; ++i) out.push_back(0);
+  // Later header versions: masks, colour space and so on; all zero here
+  // apart from the masks of bit fields.
+  const std::size_t end = out.size() + recipe.infoHeaderSize - 40;
+  if (recipe.compression == kBitfields && recipe.infoHeaderSize >= 40 + kMasksBytes) PutMasks(out, recipe);
+  out.resize(std::max(out.size(), end), 0);
 }
 
 void PutPalette(std::vector<std::uint8_t>& out, const TBitmapRecipe& recipe) {
@@ -53,18 +77,97 @@ void PutPalette(std::vector<std::uint8_t>& out, const TBitmapRecipe& recipe) {
   }
 }
 
+std::uint32_t Placed(std::uint8_t value, std::uint32_t mask) {
+  return mask == 0 ? 0 : (std::uint32_t{value} << std::countr_zero(mask)) & mask;
+}
+
+// One 24- or 32-bit pixel of gray level `gray`, its red channel moved off
+// the gray level when `colour`.
+void PutTrueColourPixel(std::vector<std::uint8_t>& out, const TBitmapRecipe& recipe, std::uint8_t gray, bool colour) {
+  const std::uint8_t red = colour ? static_cast<std::uint8_t>(gray ^ 0x40) : gray;
+  if (recipe.compression == kBitfields) {
+    Put32(out, Placed(red, recipe.redMask) | Placed(gray, recipe.greenMask) | Placed(gray, recipe.blueMask));
+    return;
+  }
+  out.insert(out.end(), {gray, gray, red});
+  if (recipe.bitsPerPixel == 32) out.push_back(0);
+}
+
+// The store rows of the recipe in the order the file holds them.
+std::vector<std::int32_t> StoreRowsInFileOrder(const TBitmapRecipe& recipe) {
+  std::vector<std::int32_t> rows;
+  for (std::int32_t fileRow = 0; fileRow < recipe.height; ++fileRow) {
+    rows.push_back(recipe.topDown ? recipe.height - 1 - fileRow : fileRow);
+  }
+  return rows;
+}
+
+void PutPixelRow(std::vector<std::uint8_t>& out, const TBitmapRecipe& recipe, std::int32_t storeRow) {
+  if (recipe.pixels.empty()) return;
+  const std::size_t first = static_cast<std::size_t>(storeRow) * recipe.width;
+  const auto* row = recipe.pixels.data() + first;
+  if (recipe.bitsPerPixel == 8) {
+    out.insert(out.end(), row, row + recipe.width);
+  } else if (recipe.bitsPerPixel == 24 || recipe.bitsPerPixel == 32) {
+    for (std::int32_t c = 0; c < recipe.width; ++c) {
+      const bool colour = std::find(recipe.colourPixels.begin(), recipe.colourPixels.end(), first + c) !=
+                          recipe.colourPixels.end();
+      PutTrueColourPixel(out, recipe, row[c], colour);
+    }
+  }
+}
+
 void PutPixelRows(std::vector<std::uint8_t>& out, const TBitmapRecipe& recipe) {
   const std::uint64_t rowBytes = RowBytes(recipe);
-  for (std::int32_t fileRow = 0; fileRow < recipe.height; ++fileRow) {
-    const std::int32_t storeRow = recipe.topDown ? recipe.height - 1 - fileRow : fileRow;
-    std::uint64_t written = 0;
-    if (recipe.bitsPerPixel == 8 && !recipe.pixels.empty()) {
-      const auto* row = recipe.pixels.data() + static_cast<std::size_t>(storeRow) * recipe.width;
-      out.insert(out.end(), row, row + recipe.width);
-      written = static_cast<std::uint64_t>(recipe.width);
+  for (const std::int32_t storeRow : StoreRowsInFileOrder(recipe)) {
+    const std::size_t start = out.size();
+    PutPixelRow(out, recipe, storeRow);
+    const bool pixelsWritten = recipe.bitsPerPixel == 8 || out.size() > start;
+    const std::uint8_t fill = pixelsWritten ? recipe.alignmentFill : 0;
+    while (out.size() - start < rowBytes) out.push_back(fill);
+  }
+}
+
+std::vector<std::uint8_t> RunLengthData(const TBitmapRecipe& recipe) {
+  if (recipe.rleData) return *recipe.rleData;
+  std::vector<std::vector<std::uint8_t>> rows;
+  for (const std::int32_t storeRow : StoreRowsInFileOrder(recipe)) {
+    if (recipe.pixels.empty()) {  // as the other depths without pixels: zeros
+      rows.emplace_back(static_cast<std::size_t>(recipe.width), 0);
+      continue;
     }
-    const std::uint8_t fill = recipe.bitsPerPixel == 8 ? recipe.alignmentFill : 0;
-    for (; written < rowBytes; ++written) out.push_back(fill);
+    const auto first = recipe.pixels.begin() + static_cast<std::ptrdiff_t>(storeRow) * recipe.width;
+    rows.emplace_back(first, first + recipe.width);
+  }
+  return EncodeRle8(rows);
+}
+
+std::size_t EqualRunAt(const std::vector<std::uint8_t>& row, std::size_t at) {
+  std::size_t end = at + 1;
+  while (end < row.size() && end - at < 255 && row[end] == row[at]) ++end;
+  return end - at;
+}
+
+void PutRle8Row(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& row) {
+  std::size_t at = 0;
+  while (at < row.size()) {
+    const std::size_t run = EqualRunAt(row, at);
+    if (run >= 3) {
+      out.insert(out.end(), {static_cast<std::uint8_t>(run), row[at]});
+      at += run;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < row.size() && end - at < 255 && EqualRunAt(row, end) < 3) ++end;
+    const std::size_t length = end - at;
+    if (length >= 3) {
+      out.insert(out.end(), {0, static_cast<std::uint8_t>(length)});
+      out.insert(out.end(), row.begin() + static_cast<std::ptrdiff_t>(at), row.begin() + static_cast<std::ptrdiff_t>(end));
+      if (length % 2 == 1) out.push_back(0);
+    } else {
+      for (std::size_t i = at; i < end; ++i) out.insert(out.end(), {1, row[i]});
+    }
+    at = end;
   }
 }
 
@@ -90,10 +193,24 @@ TBitmapRecipe NoisyBitmap(std::int32_t width, std::int32_t height, std::uint32_t
   });
 }
 
+std::vector<std::uint8_t> EncodeRle8(const std::vector<std::vector<std::uint8_t>>& rows) {
+  std::vector<std::uint8_t> out;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    PutRle8Row(out, rows[r]);
+    if (r + 1 < rows.size()) out.insert(out.end(), {0, 0});
+  }
+  out.insert(out.end(), {0, 1});
+  return out;
+}
+
 std::vector<std::uint8_t> EncodeBitmap(const TBitmapRecipe& recipe) {
   const std::uint32_t paletteBytes = recipe.paletteEntries * (recipe.infoHeaderSize == 12 ? 3 : 4);
-  const std::uint32_t offset = 14 + recipe.infoHeaderSize + paletteBytes;
-  const auto imageBytes = static_cast<std::uint32_t>(RowBytes(recipe) * static_cast<std::uint64_t>(recipe.height));
+  const std::uint32_t masksBytes = MasksFollowHeader(recipe) ? kMasksBytes : 0;
+  const std::uint32_t offset = 14 + recipe.infoHeaderSize + masksBytes + paletteBytes;
+  const std::vector<std::uint8_t> runLengthData = WritesRle8(recipe) ? RunLengthData(recipe) : std::vector<std::uint8_t>{};
+  const auto imageBytes = WritesRle8(recipe)
+                              ? static_cast<std::uint32_t>(runLengthData.size())
+                              : static_cast<std::uint32_t>(RowBytes(recipe) * static_cast<std::uint64_t>(recipe.height));
 
   std::vector<std::uint8_t> out;
   out.reserve(offset + imageBytes);
@@ -103,8 +220,13 @@ std::vector<std::uint8_t> EncodeBitmap(const TBitmapRecipe& recipe) {
   Put32(out, 0);  // two reserved words
   Put32(out, offset);
   PutInfoHeader(out, recipe, imageBytes);
+  if (MasksFollowHeader(recipe)) PutMasks(out, recipe);
   PutPalette(out, recipe);
-  PutPixelRows(out, recipe);
+  if (WritesRle8(recipe)) {
+    out.insert(out.end(), runLengthData.begin(), runLengthData.end());
+  } else {
+    PutPixelRows(out, recipe);
+  }
   return out;
 }
 

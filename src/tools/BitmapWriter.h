@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,20 @@ struct TBitmapRecipe {
   // land in store row r (row 0 = bottom line of the picture), column c.
   std::vector<std::uint8_t> pixels;
   bool topDown = false;             // write the top line first, negative height
-  std::uint16_t bitsPerPixel = 8;   // other depths get zero pixel bytes
+  // 8 writes the samples as indices, 24 and 32 as gray pixels (blue, green,
+  // red equal); other depths get zero pixel bytes.
+  std::uint16_t bitsPerPixel = 8;
+  // 1 with 8 bits: the rows run-length encoded (or `rleData`); 3: the masks
+  // below written at file offset 54 and 32-bit pixels placed by them.
   std::uint32_t compression = 0;
+  // 24- and 32-bit: indices into `pixels` written as colour (red off the gray level).
+  std::vector<std::size_t> colourPixels;
+  std::uint32_t redMask = 0x00FF0000u;
+  std::uint32_t greenMask = 0x0000FF00u;
+  std::uint32_t blueMask = 0x000000FFu;
+  // RLE8 data written as it stands in place of the encoded pixels, for
+  // streams a test makes by hand.
+  std::optional<std::vector<std::uint8_t>> rleData;
   std::uint32_t infoHeaderSize = 40;  // 12 writes the old core header
   std::uint32_t paletteEntries = 256;
   std::uint8_t alignmentFill = 0xEE;  // value of the row alignment bytes
@@ -32,6 +45,12 @@ TBitmapRecipe GrayBitmap(std::int32_t width, std::int32_t height,
 TBitmapRecipe NoisyBitmap(std::int32_t width, std::int32_t height, std::uint32_t seed = 1);
 
 std::vector<std::uint8_t> EncodeBitmap(const TBitmapRecipe& recipe);
+
+// RLE8 data of 8-bit rows in file order (`width` indices each): encoded runs
+// of 3 or more equal indices, absolute runs of other stretches of 3 or more,
+// single encoded pixels otherwise; an end of line after each row but the
+// last, an end of bitmap after it.
+std::vector<std::uint8_t> EncodeRle8(const std::vector<std::vector<std::uint8_t>>& rows);
 
 // Writes bytes to a file; false on any failure.
 bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);

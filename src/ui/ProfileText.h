@@ -9,15 +9,14 @@
 
 namespace mottlex {
 
-// "j", then deviation, ratio and count of Tate, then of Yoko.
+// The table's column titles: "j", then deviation, ratio and count of Tate,
+// then of Yoko.
 std::vector<std::string> ProfileTableTitles();
 
-// One row per lag, the numbers written as the result file writes them; no
-// rows for a profile without numbers.
+// The rows of the profile table that Copy puts on the clipboard, split into
+// cells: the numbers as the result file writes them; none for a profile
+// without numbers.
 std::vector<std::vector<std::string>> ProfileTableRows(const TNoiseProfile& profile);
-
-// The titles and rows, tab-separated, one line each (for spreadsheets).
-std::string ProfileTableText(const TNoiseProfile& profile);
 
 // "320 x 240 pixels, 8 bits, 300 x 300 dpi" ("resolution not stated" when
 // the file gives none); empty for a profile without numbers.
@@ -26,9 +25,8 @@ std::string ImageText(const TNoiseProfile& profile);
 // "14.77316 (76800 pixels)"; empty for a profile without numbers.
 std::string DeviationText(const TNoiseProfile& profile);
 
-// Both directions' grain lengths in pixels and, where the resolution of the
-// direction is known, micrometres: "Tate 5.84 px (49.4 µm), Yoko > 64 px".
+// Both directions' grain lengths: "Tate 5.84 px (49.4 µm), Yoko > 64 px";
 // "none: the image has no noise" without noise; empty without numbers.
-std::string GrainLengthText(const TNoiseProfile& profile);
+std::string BothGrainLengthsText(const TNoiseProfile& profile);
 
 }  // namespace mottlex

@@ -5,6 +5,7 @@
 #include "Clipboard.h"
 #include "Exceptions.h"
 #include "ProfilePlot.h"
+#include "ProfileTable.h"
 #include "ProfileText.h"
 #include "Unit2Form.h"
 
@@ -52,13 +53,13 @@ void TForm2::ShowProfile(const TNoiseProfile& profile) {
   RunValue->SetCaption(ran ? profile_.message : kNoRunYet);
   ImageValue->SetCaption(ImageText(profile_));
   DeviationValue->SetCaption(DeviationText(profile_));
-  GrainValue->SetCaption(GrainLengthText(profile_));
+  GrainValue->SetCaption(BothGrainLengthsText(profile_));
   ResultFileValue->SetCaption(profile_.measured ? profile_.resultFilePath : std::string());
   LagTable->SetRows(ProfileTableRows(profile_));
   PlotBox->Invalidate();
 }
 
-void TForm2::CopyButtonClick(TObject*) { Clipboard().SetAsText(ProfileTableText(profile_)); }
+void TForm2::CopyButtonClick(TObject*) { Clipboard().SetAsText(ProfileTableText(profile_, '\t')); }
 
 // A file that cannot be written ends in the standard error report, naming it.
 void TForm2::SavePlotButtonClick(TObject*) {

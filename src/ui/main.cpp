@@ -1,5 +1,6 @@
 // The program entry: start the application, create the main window, run the
-// loop. Arguments are ignored and the exit status is always 0.
+// loop. Arguments are ignored and the exit status is 0, or 1 when no display
+// can be reached (see TApplication::Initialize).
 #include "Application.h"
 #include "Exceptions.h"
 #include "Unit1.h"

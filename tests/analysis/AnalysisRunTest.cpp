@@ -76,9 +76,15 @@ TEST(AnalysisRun, EveryWayOutReportsInOrder) {
       {"height 65536", [](auto& f) { return f.WriteFile("in.bmp", testing::BitmapClaimingSize(640, 65536)); },
        {"size 640 65536", "log 縦のサイズが大きすぎます。65535 ピクセル以下のみサポートしています。"}, TRunEnd::Failed,
        true},
-      {"24 bits", [](auto& f) { return Bitmap(f, With(NoisyBitmap(640, 480), [](auto& s) { s.bitsPerPixel = 24; })); },
+      {"24-bit colour",
+       [](auto& f) {
+         return Bitmap(f, With(NoisyBitmap(640, 480), [](auto& s) {
+                         s.bitsPerPixel = 24;
+                         s.colourPixels = {640 * 300 + 9};
+                       }));
+       },
        {"size 640 480", "log Error：256mode bmp file ではありません。"}, TRunEnd::Failed, true},
-      {"compressed", [](auto& f) { return Bitmap(f, With(NoisyBitmap(64, 48), [](auto& s) { s.compression = 1; })); },
+      {"compressed", [](auto& f) { return Bitmap(f, With(NoisyBitmap(64, 48), [](auto& s) { s.compression = 2; })); },
        {"size 64 48", "log Error：圧縮された bmp file には対応していません。"}, TRunEnd::Failed, true},
       {"result file cannot be opened",
        [](auto& f) {

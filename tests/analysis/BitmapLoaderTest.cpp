@@ -65,6 +65,7 @@ TEST_F(BitmapLoaderTest, AlignmentBytesNeverReachTheSamples) {
     EXPECT_EQ(result.outcome, TLoadOutcome::Loaded);
     EXPECT_EQ(result.width, width);
     EXPECT_EQ(result.height, 3);
+    EXPECT_EQ(result.rows, nullptr) << "held by the store";
     EXPECT_TRUE(HoldsExactly(recipe));
   }
 }
@@ -93,7 +94,9 @@ TEST_F(BitmapLoaderTest, EveryHeaderFormStoresTheBottomLineFirst) {
 
 TEST_F(BitmapLoaderTest, LargestImageLoadsWhole) {
   const TBitmapRecipe recipe = NoisyBitmap(2000, 2000, 3);
-  EXPECT_EQ(LoadGrayBitmap(folder.WriteBitmap("big.bmp", recipe), *image).outcome, TLoadOutcome::Loaded);
+  const TLoadResult result = LoadGrayBitmap(folder.WriteBitmap("big.bmp", recipe), *image);
+  EXPECT_EQ(result.outcome, TLoadOutcome::Loaded);
+  EXPECT_EQ(result.rows, nullptr);
   EXPECT_TRUE(HoldsExactly(recipe));
 }
 
@@ -108,12 +111,18 @@ TEST_F(BitmapLoaderTest, LastRowMayLackItsAlignmentBytes) {
 TEST_F(BitmapLoaderTest, EveryFailureLeavesTheStoreUntouched) {
   const std::vector<std::uint8_t> good = EncodeBitmap(NoisyBitmap(100, 20));
   auto cut = [&](std::size_t size) { return std::vector<std::uint8_t>(good.begin(), good.begin() + size); };
-  TBitmapRecipe wide = NoisyBitmap(2001, 2);
-  TBitmapRecipe deep = NoisyBitmap(2, 2001);
-  TBitmapRecipe rle = NoisyBitmap(10, 10);
-  rle.compression = 1;
+  auto patched = [](std::vector<std::uint8_t> bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    return bytes;
+  };
+  const std::vector<std::uint8_t> small = EncodeBitmap(NoisyBitmap(10, 10));
   TBitmapRecipe rgb = NoisyBitmap(10, 10);
-  rgb.bitsPerPixel = 24;
+  rgb.bitsPerPixel = 16;
+  TBitmapRecipe rle4 = NoisyBitmap(10, 10);
+  rle4.compression = 2;
+  TBitmapRecipe topDownRle = NoisyBitmap(10, 10);
+  topDownRle.compression = 1;
+  topDownRle.topDown = true;
   const struct {
     const char* name;
     std::vector<std::uint8_t> bytes;
@@ -124,16 +133,47 @@ TEST_F(BitmapLoaderTest, EveryFailureLeavesTheStoreUntouched) {
       {"cut in the headers", cut(40), TLoadOutcome::InputTruncated, false},
       {"cut in the last row", cut(good.size() - 10), TLoadOutcome::InputTruncated, true},
       {"cut in the first row", cut(1078 + 50), TLoadOutcome::InputTruncated, true},
-      {"too wide", EncodeBitmap(wide), TLoadOutcome::WidthTooLarge, false},
-      {"too high", EncodeBitmap(deep), TLoadOutcome::HeightTooLarge, true},
-      {"24 bits", EncodeBitmap(rgb), TLoadOutcome::NotEightBit, true},
-      {"compressed", EncodeBitmap(rle), TLoadOutcome::Compressed, true},
+      {"streamed width, rows missing", patched(small, 18, 2001), TLoadOutcome::InputTruncated, true},
+      {"too wide", patched(small, 18, 65536), TLoadOutcome::WidthTooLarge, false},
+      {"too high", patched(small, 22, 65536), TLoadOutcome::HeightTooLarge, true},
+      {"too many pixels", patched(patched(small, 18, 65535), 22, 65535), TLoadOutcome::TooManyPixels, true},
+      {"16 bits", EncodeBitmap(rgb), TLoadOutcome::NotEightBit, true},
+      {"RLE4 on 8 bits", EncodeBitmap(rle4), TLoadOutcome::Compressed, true},
+      {"top-down RLE8", EncodeBitmap(topDownRle), TLoadOutcome::Compressed, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TLoadResult result = LoadGrayBitmap(folder.WriteFile("bad.bmp", c.bytes), *image);
     EXPECT_EQ(result.outcome, c.outcome);
     EXPECT_EQ(result.sizeRead, c.sizeRead);
+    EXPECT_EQ(result.rows, nullptr);
+    EXPECT_TRUE(Untouched());
+  }
+}
+
+TEST_F(BitmapLoaderTest, StreamedFormsComeWithRowsAndLeaveTheStoreUntouched) {
+  const struct {
+    const char* name;
+    std::int32_t width;
+    std::int32_t height;
+    std::uint16_t bits;
+    std::uint32_t compression;
+  } forms[] = {{"8 bits, 2001 wide", 2001, 3, 8, 0}, {"8 bits, 2001 high", 3, 2001, 8, 0},
+               {"RLE8", 30, 20, 8, 1},           {"24 bits", 30, 20, 24, 0},
+               {"32 bits", 30, 20, 32, 0},       {"32-bit bit fields", 30, 20, 32, 3}};
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.name);
+    TBitmapRecipe recipe = NoisyBitmap(form.width, form.height);
+    recipe.bitsPerPixel = form.bits;
+    recipe.compression = form.compression;
+    const TLoadResult result = LoadGrayBitmap(folder.WriteBitmap("streamed.bmp", recipe), *image);
+    EXPECT_EQ(result.outcome, TLoadOutcome::Loaded);
+    EXPECT_TRUE(result.sizeRead);
+    EXPECT_EQ(result.width, form.width);
+    EXPECT_EQ(result.height, form.height);
+    ASSERT_NE(result.rows, nullptr);
+    std::vector<std::uint16_t> row(static_cast<std::size_t>(form.width));
+    for (std::int32_t r = 0; r < form.height; ++r) ASSERT_EQ(result.rows->ReadRow(row.data()), TLoadOutcome::Loaded);
     EXPECT_TRUE(Untouched());
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BitmapWriter.h"
+#include "ExactStatistics.h"
 #include "Fixtures.h"
 #include "LiteralNoise.h"
 #include "NoiseStatistics.h"
@@ -51,19 +52,8 @@ TNoiseSums SumsByRows(const TImage& image, bool lastRowFirst = false, int lags =
   return sums.Finish();
 }
 
-// Every window summed the plain way, one difference at a time.
 TWindowSums PlainWindow(const TImage& image, int rowLag, int columnLag) {
-  TWindowSums window;
-  for (std::int64_t r = 0; r + rowLag < image.height; ++r) {
-    for (std::int64_t c = 0; c + columnLag < image.width; ++c) {
-      const std::int64_t v = (rowLag == 0 && columnLag == 0) ? image.At(r, c)
-                                                              : image.At(r, c) - image.At(r + rowLag, c + columnLag);
-      ++window.count;
-      window.sum += v;
-      window.sumOfSquares += v * v;
-    }
-  }
-  return window;
+  return testing::PlainWindowSums(image.samples, image.width, image.height, rowLag, columnLag);
 }
 
 void ExpectSameWindow(const TWindowSums& actual, const TWindowSums& expected, bool signMayFlip) {
@@ -144,21 +134,6 @@ TEST(RowNoiseSums, TakeTheExtendedRouteOnlyWithinEightBitsAndTwoThousandPixels) 
   EXPECT_EQ(SumsByRows(Noise(11, 11, 1, 5)).route, TFormulaRoute::Extended);
 }
 
-// round(sqrt(numerator / denominator) * 1e5), the integer k with
-// (2k - 1)^2 d <= 4 * 1e10 * a < (2k + 1)^2 d, found by bisection in integers.
-std::string CorrectlyRoundedFive(TExactSum numerator, TExactSum denominator) {
-  const TExactSum target = numerator * 4 * 10000000000;
-  TExactSum low = 0, high = TExactSum{1} << 40;
-  while (low < high) {  // the largest k with (2k - 1)^2 d <= target
-    const TExactSum k = (low + high + 1) / 2;
-    if ((2 * k - 1) * (2 * k - 1) * denominator <= target) low = k; else high = k - 1;
-  }
-  const auto k = static_cast<long long>(low);
-  char text[64];
-  std::snprintf(text, sizeof text, "%lld.%05lld", k / 100000, k % 100000);
-  return text;
-}
-
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> fields;
   std::size_t start = 0;
@@ -186,15 +161,13 @@ TEST(RowNoiseSums, SixteenBitScaledImageGivesCorrectlyRoundedDeviations) {
   ASSERT_EQ(lines.size(), 23u);
 
   const TNoiseSums sums = SumsByRows(eightBit);
-  auto expectDeviation = [&](const std::string& line, const TWindowSums& w, int divisor) {
-    const TExactSum n = w.count;
-    const TExactSum scaledVariance = (n * w.sumOfSquares - w.sum * w.sum) * 257 * 257;
-    EXPECT_EQ(Fields(line)[1], CorrectlyRoundedFive(scaledVariance, n * (n - 1) * divisor)) << line;
+  auto expectDeviation = [&](const std::string& line, const TWindowSums& w, bool lag) {
+    EXPECT_EQ(Fields(line)[1], testing::CorrectlyRoundedDeviation(w, lag, 257)) << line;
   };
-  expectDeviation(lines[0], sums.overall, 1);
+  expectDeviation(lines[0], sums.overall, false);
   for (int lag = 1; lag <= kResultLags; ++lag) {
-    expectDeviation(lines[1 + lag], sums.vertical[lag], 2);
-    expectDeviation(lines[12 + lag], sums.horizontal[lag], 2);
+    expectDeviation(lines[1 + lag], sums.vertical[lag], true);
+    expectDeviation(lines[12 + lag], sums.horizontal[lag], true);
   }
   for (std::size_t i = 2; i < lines.size(); ++i) {
     if (i == 12) continue;

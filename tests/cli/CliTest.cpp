@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -69,6 +70,48 @@ TEST(CommandLine, ExitStatusTellsHowTheRunEnded) {
       {"--frobnicate", 2, "unknown option"},
       {"--help", 0, "Exit status:"},
       {"-- -dash.bmp", 0, "Success!!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const TProcessResult result = RunCli(c.arguments);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_NE(result.output.find(c.expectedText), std::string::npos) << result.output;
+  }
+}
+
+TEST(CommandLine, WritesTheProfileTableAndPrintsTheGrainLengths) {
+  TScratchDirectory folder;
+  folder.WriteBitmap("stripes.bmp", testing::VerticalStripes());
+  const TProcessResult result = RunCli("--lags 12 --profile profile.csv stripes.bmp");
+  EXPECT_EQ(result.status, 0) << result.output;
+  // Along the stripes nothing changes; across them lag 1 already passes the mark.
+  EXPECT_NE(result.output.find("Stdev - Vert2: 0\nGrain length - Vert.: > 10 px\nGrain length - Hori.: 0.69 px\n"),
+            std::string::npos)
+      << result.output;
+  const std::string table = testing::ReadWholeFile("profile.csv");
+  EXPECT_EQ(table.substr(0, table.find('\n', table.find('\n') + 1) + 1),
+            "lag,sd_v,ratio_v,n_v,sd_h,ratio_h,n_h\n"
+            "1,0.00000,0.00000,120,180.31223,1.40885,121\n");
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 11);  // the header and lags 1..10 (the image is 11 high)
+  EXPECT_EQ(table.find('\r'), std::string::npos);
+  EXPECT_EQ(testing::ResultLines().size(), 23u);
+}
+
+TEST(CommandLine, RefusesBadProfileOptions) {
+  TScratchDirectory folder;
+  folder.WriteBitmap("stripes.bmp", testing::VerticalStripes());
+  const struct {
+    const char* arguments;
+    int status;
+    const char* expectedText;
+  } cases[] = {
+      {"--lags 0 stripes.bmp", 2, "--lags wants a whole number from 1 to 1000"},
+      {"--lags 1001 stripes.bmp", 2, "--lags wants a whole number from 1 to 1000"},
+      {"--lags ten stripes.bmp", 2, "--lags wants a whole number"},
+      {"stripes.bmp --lags", 2, "--lags needs a value"},
+      {"--plot out.jpg stripes.bmp", 2, "--plot writes a .png or .svg file"},
+      {"--profile", 2, "--profile needs a value"},
+      {"--profile no/such/folder.csv stripes.bmp", 1, "cannot write no/such/folder.csv"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);

@@ -54,8 +54,8 @@ std::vector<std::string> ChildEnvironment() {
 
 // In the child: never returns. Exit status 125 tells the parent that the
 // child could not be set up.
-[[noreturn]] void ExecCli(const std::string& argument, const std::filesystem::path& directory, TRunAs runAs, int outFd,
-                          int errFd) {
+[[noreturn]] void ExecCli(const std::filesystem::path& cli, const std::string& argument,
+                          const std::filesystem::path& directory, TRunAs runAs, int outFd, int errFd) {
   if (::dup2(outFd, STDOUT_FILENO) < 0 || ::dup2(errFd, STDERR_FILENO) < 0) ::_exit(125);
   if (::chdir(directory.c_str()) != 0) ::_exit(125);
   if (runAs == TRunAs::Unprivileged && !DropPrivileges()) ::_exit(125);
@@ -63,12 +63,25 @@ std::vector<std::string> ChildEnvironment() {
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  std::string program = MOTTLEX_CLI_PATH;
+  std::string program = cli.string();
   std::string separator = "--";
   std::string path = argument;
   char* argv[] = {program.data(), separator.data(), path.data(), nullptr};
   ::execve(program.c_str(), argv, envp.data());
   ::_exit(125);
+}
+
+// The unprivileged user may be unable to reach the build folder (a checkout
+// in root's home or in a folder made by mktemp -d): it runs a copy in the
+// run's own folder, which is open to everyone. The program needs nothing
+// else of the build at run time.
+std::filesystem::path CliReachableFrom(const testing::TTempFolder& folder) {
+  namespace fs = std::filesystem;
+  const fs::path copy = folder / "mottlex-cli";
+  fs::copy_file(MOTTLEX_CLI_PATH, copy);
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
+  return copy;
 }
 
 std::string ReadText(const std::filesystem::path& path) {
@@ -107,9 +120,12 @@ TCliRun RunCli(const std::string& argument, const std::filesystem::path& working
   const int errFd = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (outFd < 0 || errFd < 0) throw std::runtime_error("cannot create capture files");
 
+  const std::filesystem::path cli =
+      runAs == TRunAs::Unprivileged ? CliReachableFrom(capture) : std::filesystem::path(MOTTLEX_CLI_PATH);
+
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) ExecCli(argument, workingDirectory, runAs, outFd, errFd);
+  if (child == 0) ExecCli(cli, argument, workingDirectory, runAs, outFd, errFd);
   ::close(outFd);
   ::close(errFd);
 
@@ -119,7 +135,7 @@ TCliRun RunCli(const std::string& argument, const std::filesystem::path& working
   }
   TCliRun run;
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (run.exitStatus == 125) throw std::runtime_error("could not start " MOTTLEX_CLI_PATH);
+  if (run.exitStatus == 125) throw std::runtime_error("could not start " + cli.string());
   run.standardOutput = ReadText(outPath);
   run.standardError = ReadText(errPath);
   return run;

@@ -92,9 +92,10 @@ class EnduranceTest : public ::testing::Test {
     Add(small_, "smallest measurable 11 x 11", EncodeBitmap(NoisyBitmap(11, 11, 9)));
     Add(small_, "too small 5 x 100", EncodeBitmap(NoisyBitmap(5, 100, 11)));
     Add(small_, "top-down 30 x 20", TopDown(30, 20));
-    Add(small_, "24-bit", [] {
+    Add(small_, "24-bit colour", [] {
       TBitmapRecipe recipe = NoisyBitmap(40, 30);
       recipe.bitsPerPixel = 24;
+      recipe.colourPixels = {40 * 20 + 7};
       return EncodeBitmap(recipe);
     }());
     Add(small_, "small uniform 20 x 20", Uniform(20, 20));

@@ -14,9 +14,11 @@
 
 #include "BitmapWriter.h"
 #include "CliProcess.h"
+#include "PngWriter.h"
 #include "PnmWriter.h"
 #include "RunExpectations.h"
 #include "TempFolder.h"
+#include "TiffWriter.h"
 
 namespace mottlex::robustness {
 namespace {
@@ -60,12 +62,46 @@ TBitmapRecipe NoisyWith(std::int32_t width, std::int32_t height, const std::func
   return recipe;
 }
 
-Bytes Depth(std::uint16_t bits, std::uint32_t paletteEntries, std::uint32_t compression = 0) {
+// A noisy 40 x 30 bitmap of another depth; 24- and 32-bit pixels are gray
+// unless `colour`, which tints one pixel of a middle row.
+Bytes Depth(std::uint16_t bits, std::uint32_t paletteEntries, std::uint32_t compression = 0, bool colour = false) {
   return Encode(NoisyWith(40, 30, [&](TBitmapRecipe& recipe) {
     recipe.bitsPerPixel = bits;
     recipe.paletteEntries = paletteEntries;
     recipe.compression = compression;
+    if (colour) recipe.colourPixels = {40 * 17 + 23};
   }));
+}
+
+Bytes WithMasks(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+  return Encode(NoisyWith(40, 30, [&](TBitmapRecipe& recipe) {
+    recipe.bitsPerPixel = 32;
+    recipe.paletteEntries = 0;
+    recipe.compression = 3;
+    recipe.redMask = red;
+    recipe.greenMask = green;
+    recipe.blueMask = blue;
+  }));
+}
+
+// A 16 x 16 RLE8 bitmap holding `data` as it stands.
+Bytes Rle8(const Bytes& data) {
+  return Encode(NoisyWith(16, 16, [&](TBitmapRecipe& recipe) {
+    recipe.compression = 1;
+    recipe.rleData = data;
+  }));
+}
+
+// The rows of the noisy 16 x 16 bitmap up to `rows`, RLE8 encoded, then an
+// end of bitmap: the rest of the picture is 0.
+Bytes Rle8EndingAfter(std::int32_t rows, TBitmapRecipe& reference) {
+  reference = NoisyBitmap(16, 16);
+  std::vector<std::vector<std::uint8_t>> kept;
+  for (std::int32_t r = 0; r < rows; ++r) {
+    kept.emplace_back(reference.pixels.begin() + r * 16, reference.pixels.begin() + (r + 1) * 16);
+  }
+  std::fill(reference.pixels.begin() + rows * 16, reference.pixels.end(), 0);
+  return Rle8(EncodeRle8(kept));
 }
 
 Bytes Compressed(std::uint32_t compression) {
@@ -159,11 +195,13 @@ std::vector<THostileCase> ContentCases() {
   const std::size_t oddRow = 20;  // 17 pixels and 3 alignment bytes
   const std::int32_t minInt = std::numeric_limits<std::int32_t>::min();
   const std::int32_t maxInt = std::numeric_limits<std::int32_t>::max();
+  TBitmapRecipe rleReference;
+  const Bytes rleEndingEarly = Rle8EndingAfter(9, rleReference);
   return {
       {"EmptyFile", FileOf({}), Refused(Message::kNotBitmap)},
       {"OneByte", FileOf(Text("B")), Refused(Message::kNotBitmap)},
       {"SignatureAlone", FileOf(Text("BM")), Refused(Message::kTruncated)},
-      {"PngRenamed", FileOf(PngSignature()), Refused(Message::kNotBitmap)},
+      {"PngRenamed", FileOf(PngSignature()), Refused(Message::kCorruptImage)},
       {"TextFile", FileOf(Text("width,height\r\n640,480\r\n")), Refused(Message::kNotBitmap)},
       // Pixel data cut short.
       {"CutInFirstRow", FileOf(CutTo(oddBytes, kStandardPixelOffset + 9)),
@@ -173,15 +211,46 @@ std::vector<THostileCase> ContentCases() {
       {"CutInLastRow", FileOf(CutTo(oddBytes, kStandardPixelOffset + 15 * oddRow + 16)),
        RefusedShowingSize(Message::kTruncated, 17, 16)},
       {"LastRowAlignmentMissing", FileOf(CutTo(oddBytes, kStandardPixelOffset + 15 * oddRow + 17)), MeasuredAs(odd)},
-      // Bit depths other than 8.
-      {"TwentyFourBit", FileOf(Depth(24, 0)), RefusedShowingSize(Message::kNotEightBit, 40, 30)},
+      // Bit depths other than 8: gray 24- and 32-bit pixels are measured.
+      {"TwentyFourBitGray", FileOf(Depth(24, 0)), MeasuredAs(NoisyBitmap(40, 30))},
+      {"TwentyFourBitGrayCoreHeader",
+       FileOf(Encode(NoisyWith(40, 30, [](TBitmapRecipe& s) {
+         s.bitsPerPixel = 24;
+         s.infoHeaderSize = 12;
+       }))),
+       MeasuredAs(NoisyBitmap(40, 30))},
+      {"ThirtyTwoBitGray", FileOf(Depth(32, 0)), MeasuredAs(NoisyBitmap(40, 30))},
+      {"ThirtyTwoBitBitfieldsGray", FileOf(WithMasks(0xFF000000u, 0x00FF0000u, 0x0000FF00u)),
+       MeasuredAs(NoisyBitmap(40, 30))},
+      {"TwentyFourBitColour", FileOf(Depth(24, 0, 0, true)), RefusedShowingSize(Message::kNotEightBit, 40, 30)},
+      {"ThirtyTwoBitColour", FileOf(Depth(32, 0, 0, true)), RefusedShowingSize(Message::kNotEightBit, 40, 30)},
+      {"ThirtyTwoBitBitfieldsColour", FileOf(Depth(32, 0, 3, true)), RefusedShowingSize(Message::kNotEightBit, 40, 30)},
+      {"BitfieldsSevenBitMask", FileOf(WithMasks(0x00FE0000u, 0x0000FF00u, 0x000000FFu)),
+       RefusedShowingSize(Message::kNotEightBit, 40, 30)},
+      {"SixteenBit", FileOf(Depth(16, 0)), RefusedShowingSize(Message::kNotEightBit, 40, 30)},
       {"FourBit", FileOf(Depth(4, 16)), RefusedShowingSize(Message::kNotEightBit, 40, 30)},
       {"OneBit", FileOf(Depth(1, 2)), RefusedShowingSize(Message::kNotEightBit, 40, 30)},
       {"DepthHighByteSet", FileOf(Patched16(Noisy(16, 16), 28, 0x0108)),
        RefusedShowingSize(Message::kNotEightBit, 16, 16)},
       {"FourBitRle", FileOf(Depth(4, 16, 2)), RefusedShowingSize(Message::kNotEightBit, 40, 30)},
       // Compression.
-      {"EightBitRle", FileOf(Compressed(1)), RefusedShowingSize(Message::kCompressed, 16, 16)},
+      {"TwentyFourBitRle", FileOf(Depth(24, 0, 1)), RefusedShowingSize(Message::kCompressed, 40, 30)},
+      {"ThirtyTwoBitRle", FileOf(Depth(32, 0, 2)), RefusedShowingSize(Message::kCompressed, 40, 30)},
+      // RLE8: our own decoder.
+      {"EightBitRle", FileOf(Compressed(1)), MeasuredAs(square)},
+      {"EightBitRleTopDown", FileOf(Encode(NoisyWith(16, 16, [](TBitmapRecipe& s) {
+         s.compression = 1;
+         s.topDown = true;
+       }))),
+       RefusedShowingSize(Message::kCompressed, 16, 16)},
+      {"RleEndOfBitmapEarly", FileOf(rleEndingEarly), MeasuredAs(rleReference)},
+      {"RleRunPastRow", FileOf(Rle8({15, 7, 2, 7})), RefusedShowingSize(Message::kCorruptRle, 16, 16)},
+      {"RleAbsolutePastRow", FileOf(Rle8({0, 255})), RefusedShowingSize(Message::kCorruptRle, 16, 16)},
+      {"RleDeltaPastImage", FileOf(Rle8({0, 2, 0, 16})), RefusedShowingSize(Message::kCorruptRle, 16, 16)},
+      {"RleDataMissing", FileOf(Rle8({})), RefusedShowingSize(Message::kTruncated, 16, 16)},
+      {"RleRowsMissing", FileOf(CutTo(Encode(NoisyWith(16, 16, [](TBitmapRecipe& s) { s.compression = 1; })),
+                                      kStandardPixelOffset + 100)),
+       RefusedShowingSize(Message::kTruncated, 16, 16)},
       {"EightBitBitfields", FileOf(Compressed(3)), RefusedShowingSize(Message::kCompressed, 16, 16)},
       {"CompressionAllOnes", FileOf(Compressed(0xFFFFFFFF)), RefusedShowingSize(Message::kCompressed, 16, 16)},
       // Information header sizes.
@@ -217,8 +286,15 @@ std::vector<THostileCase> ContentCases() {
       {"HeightMinus1", FileOf(Encode(NoisyWith(16, 1, [](TBitmapRecipe& s) { s.topDown = true; }))), TooSmall(16, 1, 2)},
       {"Width2000", FileOf(Noisy(2000, 12)), MeasuredAs(NoisyBitmap(2000, 12))},
       {"Height2000", FileOf(Noisy(12, 2000)), MeasuredAs(NoisyBitmap(12, 2000))},
-      {"Width2001", FileOf(WithWidth(2001)), Refused(Message::kWidth)},
-      {"Height2001", FileOf(WithHeight(2001)), RefusedShowingSize(Message::kHeight, 16, 2001)},
+      // Beyond the store: read row by row.
+      {"Width2001", FileOf(Noisy(2001, 12)), MeasuredAs(NoisyBitmap(2001, 12))},
+      {"Height2001", FileOf(Noisy(12, 2001)), MeasuredAs(NoisyBitmap(12, 2001))},
+      {"Width2001RowsMissing", FileOf(WithWidth(2001)), RefusedShowingSize(Message::kTruncated, 2001, 16)},
+      {"Height65535RowsMissing", FileOf(WithHeight(65535)), RefusedShowingSize(Message::kTruncated, 16, 65535)},
+      {"Width65536", FileOf(WithWidth(65536)), Refused(Message::kWidth)},
+      {"Height65536", FileOf(WithHeight(65536)), RefusedShowingSize(Message::kHeight, 16, 65536)},
+      {"TooManyPixels", FileOf(Patched32(WithWidth(65535), 22, 65535)),
+       RefusedShowingSize(Message::kTooManyPixels, 65535, 65535)},
       {"Width65636", FileOf(WithWidth(65636)), Refused(Message::kWidth)},
       {"Height65636", FileOf(WithHeight(65636)), RefusedShowingSize(Message::kHeight, 16, 65636)},
       {"WidthMinInt", FileOf(WithWidth(minInt)), Refused(Message::kNotBitmap)},
@@ -226,6 +302,148 @@ std::vector<THostileCase> ContentCases() {
       {"WidthMaxInt", FileOf(WithWidth(maxInt)), Refused(Message::kWidth)},
       {"HeightMaxInt", FileOf(WithHeight(maxInt)), RefusedShowingSize(Message::kHeight, 16, maxInt)},
       {"TopDown", FileOf(Encode(NoisyWith(16, 16, [](TBitmapRecipe& s) { s.topDown = true; }))), MeasuredAs(square)},
+  };
+}
+
+// ---- PNG -----------------------------------------------------------------
+
+// The pixels of `recipe` (bottom line first) as a PNG of `colour`, top line
+// first: measured, it must give the bitmap's numbers.
+Bytes PngOf(const TBitmapRecipe& recipe, TPngColour colour = TPngColour::Gray, bool interlaced = false) {
+  TPngRecipe png = GrayPng(recipe.width, recipe.height, colour, 8, [&recipe](std::int32_t r, std::int32_t c) {
+    return recipe.pixels[static_cast<std::size_t>(recipe.height - 1 - r) * recipe.width + c];
+  });
+  png.interlaced = interlaced;
+  return EncodePng(png);
+}
+
+Bytes FlippedAt(Bytes file, std::size_t at) {
+  file[at] ^= 0x01;
+  return file;
+}
+
+Bytes PngDeclaring(Bytes file, std::uint32_t width, std::uint32_t height) {
+  PatchPngChunk(file, "IHDR", 0, width);
+  PatchPngChunk(file, "IHDR", 4, height);
+  return file;
+}
+
+// Pixel (5, 7) of a 16 x 16 image changed after the fact.
+Bytes PngWithPixel(TPngColour colour, const std::function<void(std::uint16_t* channels)>& change) {
+  TPngRecipe png = GrayPng(16, 16, colour, 8, [](std::int32_t r, std::int32_t c) {
+    return static_cast<std::uint16_t>((r * 16 + c) % 200);
+  });
+  change(&png.samples[static_cast<std::size_t>(5 * 16 + 7) * ChannelsOf(colour)]);
+  return EncodePng(png);
+}
+
+std::vector<THostileCase> PngCases() {
+  const TBitmapRecipe square = NoisyBitmap(16, 16);
+  const Bytes png = PngOf(square);
+  const std::size_t iend = FindPngChunk(png, "IEND");
+  Bytes badZlib = png;
+  badZlib[FindPngChunk(png, "IDAT") + 8] = 0x00;  // compression method 0: not deflate
+  RestampPngChunk(badZlib, FindPngChunk(png, "IDAT"));
+  TPngRecipe transparentKey = GrayPng(16, 16, TPngColour::Gray, 8, [](std::int32_t r, std::int32_t c) {
+    return static_cast<std::uint16_t>(r + c);
+  });
+  transparentKey.transparentColour = {{30, 0, 0}};  // the bottom right pixel
+  return {
+      {"PngGray", FileOf(png, "input.png"), MeasuredAs(square)},
+      {"PngInterlacedPalette", FileOf(PngOf(square, TPngColour::Palette, true), "input.png"), MeasuredAs(square)},
+      {"PngOpaqueRgba", FileOf(PngOf(square, TPngColour::Rgba), "input.png"), MeasuredAs(square)},
+      {"PngCutAfterSignature", FileOf(CutTo(png, 8), "input.png"), Refused(Message::kTruncated)},
+      {"PngCutInImageData", FileOf(CutTo(png, iend - 30), "input.png"),
+       RefusedShowingSize(Message::kTruncated, 16, 16)},
+      {"PngEndChunkMissing", FileOf(CutTo(png, iend), "input.png"), RefusedShowingSize(Message::kTruncated, 16, 16)},
+      {"PngHeaderChecksum", FileOf(FlippedAt(png, FindPngChunk(png, "IHDR") + 21), "input.png"), Refused(Message::kCorruptImage)},
+      {"PngImageDataChecksum", FileOf(FlippedAt(png, iend - 2), "input.png"),
+       RefusedShowingSize(Message::kCorruptImage, 16, 16)},
+      {"PngBadZlibStream", FileOf(badZlib, "input.png"), RefusedShowingSize(Message::kCorruptImage, 16, 16)},
+      {"PngZeroWidth", FileOf(PngDeclaring(png, 0, 16), "input.png"), Refused(Message::kCorruptImage)},
+      {"PngZeroHeight", FileOf(PngDeclaring(png, 16, 0), "input.png"), Refused(Message::kCorruptImage)},
+      {"PngTooManyPixels", FileOf(PngDeclaring(png, 65535, 65535), "input.png"),
+       RefusedShowingSize(Message::kTooManyPixels, 65535, 65535)},
+      // 17 GB of samples declared over 16 x 16 of data: the first row fails.
+      {"PngHugeOverFewBytes", FileOf(PngDeclaring(PngOf(square, TPngColour::Rgba), 65535, 32767), "input.png"),
+       RefusedShowingSize(Message::kCorruptImage, 65535, 32767)},
+      {"PngColourPixel", FileOf(PngWithPixel(TPngColour::Rgb, [](std::uint16_t* rgb) { rgb[2] += 1; }), "input.png"),
+       RefusedShowingSize(Message::kNotGray, 16, 16)},
+      {"PngTranslucentPixel",
+       FileOf(PngWithPixel(TPngColour::GrayAlpha, [](std::uint16_t* gray) { gray[1] = 0; }), "input.png"),
+       RefusedShowingSize(Message::kTransparent, 16, 16)},
+      {"PngTransparentColour", FileOf(EncodePng(transparentKey), "input.png"),
+       RefusedShowingSize(Message::kTransparent, 16, 16)},
+      {"JpegSignature", FileOf(Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0}, "input.jpg"),
+       Refused(Message::kLossyJpeg)},
+  };
+}
+
+// ---- Tiff ------------------------------------------------------------------
+
+// Tags of the first directory the cases lie in.
+constexpr std::uint16_t kTiffImageWidth = 256;
+constexpr std::uint16_t kTiffImageLength = 257;
+constexpr std::uint16_t kTiffStripOffsets = 273;
+constexpr std::uint16_t kTiffRowsPerStrip = 278;
+constexpr std::uint16_t kTiffCompressionDeflate = 8;
+
+TTiffRecipe OneStripTiff(std::uint32_t width, std::uint32_t height, std::uint16_t compression = 1) {
+  TTiffRecipe recipe = NoisyGrayTiff(width, height, 8, width + height);
+  recipe.rowsPerStrip = height;
+  recipe.compression = compression;
+  return recipe;
+}
+
+// A huge image declared over the one small strip of a 16 x 16 file.
+Bytes HugeDeclaredTiff(std::uint16_t compression) {
+  const Bytes small = EncodeTiff(OneStripTiff(16, 16, compression));
+  return WithTiffTag(WithTiffTag(WithTiffTag(small, kTiffImageWidth, 65535), kTiffImageLength, 32767),
+                     kTiffRowsPerStrip, 32767);
+}
+
+// The bitmap with the same picture as an 8-bit gray Tiff recipe (a bitmap
+// stores its bottom line first).
+TBitmapRecipe BitmapOfTiff(const TTiffRecipe& tiff) {
+  const auto width = static_cast<std::int32_t>(tiff.width);
+  const auto height = static_cast<std::int32_t>(tiff.height);
+  return GrayBitmap(width, height, [&](std::int32_t r, std::int32_t c) {
+    return static_cast<std::uint8_t>(tiff.samples[static_cast<std::size_t>(height - 1 - r) * width + c]);
+  });
+}
+
+std::vector<THostileCase> TiffCases() {
+  const Bytes plain = EncodeTiff(OneStripTiff(40, 30));
+  Bytes damaged = EncodeTiff(OneStripTiff(40, 30, kTiffCompressionDeflate));
+  std::fill(damaged.begin() + 8, damaged.begin() + 40, 0xFF);  // the start of the strip's data
+  TTiffRecipe floating = NoisyGrayTiff(20, 10, 16);
+  floating.bitsPerSample = 32;
+  floating.sampleFormat = 3;
+  TTiffRecipe colour = GrayRgbTiff(20, 10, 8);
+  colour.samples[(6 * 20 + 3) * 3 + 1] ^= 0x10;  // one green sample of row 6
+  TTiffRecipe pages = NoisyGrayTiff(24, 18, 8, 5);
+  pages.laterPages = {GrayRgbTiff(7, 7, 16), NoisyGrayTiff(30, 30, 8)};
+  return {
+      {"TiffSignatureAlone", FileOf(CutTo(plain, 4), "input.tif"), Refused(Message::kTruncated)},
+      {"TiffCutInImageData", FileOf(CutTo(plain, plain.size() / 2), "input.tif"), Refused(Message::kTruncated)},
+      {"TiffCutInLastByte", FileOf(CutTo(plain, plain.size() - 1), "input.tif"), Refused(Message::kTruncated)},
+      {"TiffStripPastEnd", FileOf(WithTiffTag(plain, kTiffStripOffsets, 0x7FFFFFFF), "input.tif"),
+       RefusedShowingSize(Message::kTruncated, 40, 30)},
+      {"TiffCorruptDeflate", FileOf(damaged, "input.tif"), RefusedShowingSize(Message::kCorruptImage, 40, 30)},
+      {"TiffHugeSizeOverFewBytes", FileOf(HugeDeclaredTiff(1), "input.tif"),
+       RefusedShowingSize(Message::kTruncated, 65535, 32767)},
+      {"TiffHugeSizeOverFewCompressedBytes", FileOf(HugeDeclaredTiff(kTiffCompressionDeflate), "input.tif"),
+       RefusedShowingSize(Message::kCorruptImage, 65535, 32767)},
+      {"TiffWidth0", FileOf(WithTiffTag(plain, kTiffImageWidth, 0), "input.tif"), Refused(Message::kCorruptImage)},
+      {"TiffHeight0", FileOf(WithTiffTag(plain, kTiffImageLength, 0), "input.tif"), Refused(Message::kCorruptImage)},
+      {"TiffFloat", FileOf(EncodeTiff(floating), "input.tif"),
+       RefusedShowingSize(Message::kUnsupportedSamples, 20, 10)},
+      {"TiffColourPixel", FileOf(EncodeTiff(colour), "input.tif"), RefusedShowingSize(Message::kNotGray, 20, 10)},
+      {"TiffMultiPage", FileOf(EncodeTiff(pages), "input.tif"), [&] {
+         TExpected expected = MeasuredAs(BitmapOfTiff(pages));
+         expected.log.insert(expected.log.begin(), Message::kFirstPageOnly);
+         return expected;
+       }()},
   };
 }
 
@@ -398,6 +616,8 @@ TEST_P(HostileInputTest, EndsWithItsMessageAndKeepsEarlierResult) {
 std::string CaseName(const ::testing::TestParamInfo<THostileCase>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Contents, HostileInputTest, ::testing::ValuesIn(ContentCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Png, HostileInputTest, ::testing::ValuesIn(PngCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Tiff, HostileInputTest, ::testing::ValuesIn(TiffCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Pnm, HostileInputTest, ::testing::ValuesIn(PnmCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Paths, HostileInputTest, ::testing::ValuesIn(PathCases()), CaseName);
 

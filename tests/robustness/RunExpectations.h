@@ -15,17 +15,25 @@ inline const std::string kStart = "I am working...";
 inline const std::string kInputNotOpened = "I can not open an input file.";
 inline const std::string kNotBitmap = "Error：bmp file ではありません。";
 inline const std::string kTruncated = "I can not read the whole input file.";
-inline const std::string kWidth = "横のサイズが大きすぎます。2000 ピクセル以下のみサポートしています。";
-inline const std::string kHeight = "縦のサイズが大きすぎます。2000 ピクセル以下のみサポートしています。";
+inline const std::string kWidth = "横のサイズが大きすぎます。65535 ピクセル以下のみサポートしています。";
+inline const std::string kHeight = "縦のサイズが大きすぎます。65535 ピクセル以下のみサポートしています。";
+inline const std::string kTooManyPixels = "画素数が多すぎます。2147483647 ピクセル以下のみサポートしています。";
 inline const std::string kNotEightBit = "Error：256mode bmp file ではありません。";
 inline const std::string kCompressed = "Error：圧縮された bmp file には対応していません。";
+inline const std::string kCorruptRle = "Error：RLE8 圧縮データが壊れています。";
 inline const std::string kCorruptImage = "Error：画像データが壊れています。";
 inline const std::string kNotGray = "Error：グレースケール画像ではありません。";
 inline const std::string kAboveMaxval = "Error：maxval を超えるサンプルがあります。";
+inline const std::string kUnsupportedSamples = "Error：1～16 bit の整数サンプル以外には対応していません。";
+inline const std::string kFirstPageOnly = "複数ページの TIFF file です。最初のページのみ測定します。";
 inline const std::string kOutputNotOpened = "I can not open an output file.";
 inline const std::string kOutputNotWritten = "I can not write an output file.";
 inline const std::string kSuccess = "Success!!";
 inline const std::string kNoNoise = "This image has no noise.";
+inline const std::string kTransparent = "Error：透明なピクセルを含む画像には対応していません。";
+inline const std::string kLossyJpeg =
+    "Error：JPEG file には対応していません。非可逆圧縮は測るべきノイズそのものを変えてしまいます。"
+    "可逆形式 (BMP, PNG, TIFF, PGM) の元画像を測定してください。";
 }  // namespace Message
 
 // Exit statuses of mottlex-cli.

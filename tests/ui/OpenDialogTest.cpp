@@ -1,11 +1,15 @@
 // Select and the open-file dialog, answered through the dialog seam, and
 // files dropped onto the window.
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QUrl>
 
@@ -48,6 +52,28 @@ class TDialogUser {
 
   std::vector<TOpenedDialog> opened;
 };
+
+// What the user types into the file-name box, and the press of Open.
+void TypeAndPressOpen(QFileDialog& dialog, const QString& text) {
+  auto* box = dialog.findChild<QLineEdit*>("fileNameEdit");
+  // Typing goes to the focused box of the active window, as with a keyboard.
+  dialog.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&dialog));
+  box->setFocus();
+  box->clear();
+  QTest::keyClicks(box, text);
+  dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Open)->click();
+}
+
+// Whether the dialog lists `name`: the listing fills in the background, and
+// what the user types matches only names already listed.
+bool Lists(QFileDialog& dialog, const QString& name) {
+  auto* view = dialog.findChild<QListView*>("listView");
+  for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+    if (view->model()->index(row, 0, view->rootIndex()).data().toString() == name) return true;
+  }
+  return false;
+}
 
 void PressSelect(TForm1& window) { QTest::mouseClick(window.Button1->Widget(), Qt::LeftButton); }
 
@@ -111,6 +137,43 @@ class OpenDialogTest : public QObject {
     QTest::mouseClick(window->Button2->Widget(), Qt::LeftButton);
     QCOMPARE(window->Memo1->Lines().Strings(window->Memo1->Lines().Count() - 1), std::string("Success!!"));
     QVERIFY(std::filesystem::is_regular_file(folder.Path() + "/scans/resultSD.csv"));
+  }
+
+  // Open on a wildcard lists the folder with it; the dialog stays for the
+  // user to pick a file.
+  void openOnAWildcardFiltersTheListing_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("the initial wildcard") << "";
+    QTest::newRow("a typed wildcard") << "*.tif";
+  }
+  void openOnAWildcardFiltersTheListing() {
+    QFETCH(QString, typed);
+    TScratchDirectory folder;
+    folder.WriteBitmap("pick.bmp", VerticalStripes());
+    auto window = OpenMainWindow();
+    const QString wildcard = typed.isEmpty() ? "*.bmp" : typed;
+    bool stayedOpen = false;
+    QString activeFilter;
+    QStringList listedWith;
+    SetModalAnswer([&](QDialog& dialog) {
+      auto& files = dynamic_cast<QFileDialog&>(dialog);
+      QVERIFY(QTest::qWaitFor([&files] { return Lists(files, "pick.bmp"); }));
+      if (typed.isEmpty()) {
+        files.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Open)->click();
+      } else {
+        TypeAndPressOpen(files, typed);
+      }
+      stayedOpen = files.isVisible() && files.result() != QDialog::Accepted;
+      activeFilter = files.selectedNameFilter();
+      listedWith = files.findChild<QFileSystemModel*>()->nameFilters();
+      TypeAndPressOpen(files, "pick.bmp");
+    });
+    PressSelect(*window);
+    SetModalAnswer(nullptr);
+    QVERIFY(stayedOpen);
+    QCOMPARE(activeFilter, wildcard);
+    QCOMPARE(listedWith, QStringList{wildcard});
+    QCOMPARE(Canonical(window->Edit1->Text()), Canonical(folder.Path() + "/pick.bmp"));
   }
 
   void typedNameOfAMissingFileIsAccepted() {

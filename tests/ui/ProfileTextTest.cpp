@@ -1,5 +1,5 @@
-// The profile window's texts: resolution in dpi, grain lengths in pixels and
-// micrometres per direction, and the table's rows and clipboard text.
+// The profile window's texts: resolution in dpi, both grain lengths, and the
+// table's rows.
 #include <gtest/gtest.h>
 
 #include "ProfileText.h"
@@ -42,36 +42,28 @@ TEST(ProfileTextTest, ResolutionInDotsPerInchOrNotStated) {
   }
 }
 
-// Tate runs along the height (Y resolution), Yoko along the width (X).
-TEST(ProfileTextTest, GrainInPixelsAndMicrometresOfItsOwnDirection) {
+TEST(ProfileTextTest, BothGrainLengthsOrWhyThereAreNone) {
   TNoiseProfile profile = TwoLagProfile();
-  EXPECT_EQ(GrainLengthText(profile), "Tate 5.00 px, Yoko 2.50 px");
-  profile.pixelsPerMetreX = 20000;
   profile.pixelsPerMetreY = 10000;
-  EXPECT_EQ(GrainLengthText(profile), "Tate 5.00 px (500.0 \u00B5m), Yoko 2.50 px (125.0 \u00B5m)");
   profile.grainHorizontal = TGrainLength{};
-  EXPECT_EQ(GrainLengthText(profile), "Tate 5.00 px (500.0 \u00B5m), Yoko > 2 px");
+  EXPECT_EQ(BothGrainLengthsText(profile), "Tate 5.00 px (500.0 \u00B5m), Yoko > 2 px");
   profile.noNoise = true;
-  EXPECT_EQ(GrainLengthText(profile), "none: the image has no noise");
+  EXPECT_EQ(BothGrainLengthsText(profile), "none: the image has no noise");
   profile.measured = false;
-  EXPECT_EQ(GrainLengthText(profile), "");
+  EXPECT_EQ(BothGrainLengthsText(profile), "");
 }
 
-TEST(ProfileTextTest, TableRowsAndClipboardTextAsTheResultFileWritesNumbers) {
+TEST(ProfileTextTest, TableRowsAsTheResultFileWritesNumbers) {
   const TNoiseProfile profile = TwoLagProfile();
   const std::vector<std::vector<std::string>> rows = ProfileTableRows(profile);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "7.42143", "0.50236", "76480", "7.52883", "0.50963", "76560"}));
-  EXPECT_EQ(ProfileTableText(profile),
-            "j\tTate SDj\tTate Rj\tTate n\tYoko SDj\tYoko Rj\tYoko n\n"
-            "1\t7.42143\t0.50236\t76480\t7.52883\t0.50963\t76560\n"
-            "2\t9.28075\t0.62823\t76160\t9.44210\t0.63914\t76320\n");
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"2", "9.28075", "0.62823", "76160", "9.44210", "0.63914", "76320"}));
   EXPECT_EQ(DeviationText(profile), "14.77316 (76800 pixels)");
 
   TNoiseProfile failed = profile;
   failed.measured = false;
   EXPECT_TRUE(ProfileTableRows(failed).empty());
-  EXPECT_EQ(ProfileTableText(failed), "j\tTate SDj\tTate Rj\tTate n\tYoko SDj\tYoko Rj\tYoko n\n");
   EXPECT_EQ(ImageText(failed), "");
   EXPECT_EQ(DeviationText(failed), "");
 }

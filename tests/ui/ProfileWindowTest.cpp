@@ -239,7 +239,7 @@ class ProfileWindowTest : public QObject {
 
     const TStrings lines = Split(Clipboard().AsText(), '\n');
     QCOMPARE(lines.size(), std::size_t{1 + kDefaultProfileLags});
-    QCOMPARE(lines[0], std::string("j\tTate SDj\tTate Rj\tTate n\tYoko SDj\tYoko Rj\tYoko n"));
+    QCOMPARE(lines[0], std::string("lag\tsd_v\tratio_v\tn_v\tsd_h\tratio_h\tn_h"));
     const TStrings result = ResultLines();
     const TStrings tate = Split(result[2], ','), yoko = Split(result[13], ',');
     QCOMPARE(lines[1], Join({tate[0], tate[1], tate[2], tate[3], yoko[1], yoko[2], yoko[3]}, "\t"));

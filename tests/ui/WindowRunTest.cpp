@@ -85,9 +85,12 @@ class WindowRunTest : public QObject {
         {"height 65536", [](auto& f) { return f.WriteFile("in.bmp", BitmapClaimingSize(640, 65536)); },
          {"縦のサイズが大きすぎます。65535 ピクセル以下のみサポートしています。"},
          {"640", "65536", t, t, t, t}, 0},
-        {"24 bits",
+        {"24 bits in colour",
          [](auto& f) {
-           return f.WriteBitmap("in.bmp", With(NoisyBitmap(640, 480), [](auto& s) { s.bitsPerPixel = 24; }));
+           return f.WriteBitmap("in.bmp", With(NoisyBitmap(640, 480), [](auto& s) {
+                                  s.bitsPerPixel = 24;
+                                  s.colourPixels = {640 * 300 + 9};
+                                }));
          },
          {"Error：256mode bmp file ではありません。"}, {"640", "480", t, t, t, t}, 0},
         {"result file cannot be opened",

@@ -21,7 +21,8 @@ class TApplication : public TComponent {
   ~TApplication() override;
 
   // Starts the window system and the user's number format. The program's
-  // command line is not looked at.
+  // command line is not looked at. Where no display can be reached, says so
+  // on standard error and ends the program with status 1.
   void Initialize();
 
   // Creates a form owned by the application and stores it in `reference`;

@@ -23,6 +23,32 @@ QStringList NameFiltersOf(const QString& filter) {
   return filters;
 }
 
+// Offers `pattern` as a file type, if it is not yet one, and lists with it.
+void UseNameFilter(QFileDialog& dialog, const QString& pattern) {
+  QStringList filters = dialog.nameFilters();
+  if (!filters.contains(pattern)) {
+    filters.prepend(pattern);
+    dialog.setNameFilters(filters);
+  }
+  dialog.selectNameFilter(pattern);
+}
+
+// Qt's dialog returns a wildcard in the file-name box as the chosen file.
+// Here Open (or Save) on a wildcard lists its folder with it, as the system
+// dialog does, and the dialog stays for the user to pick a file.
+class TWildcardFileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    const QStringList chosen = selectedFiles();
+    const QFileInfo typed(chosen.size() == 1 ? chosen.first() : QString());
+    if (!IsWildcard(typed.fileName())) return QFileDialog::accept();
+    if (typed.dir().exists()) setDirectory(typed.absolutePath());
+    UseNameFilter(*this, typed.fileName());
+  }
+};
+
 // The folder the dialog lists first, the name its file-name box shows, and
 // the file types it offers.
 void PlaceOn(QFileDialog& dialog, const QString& fileName, const QString& initialDir, const QString& filter) {
@@ -79,7 +105,7 @@ TFileDialog::TFileDialog(TComponent* owner, const TControlDescription& descripti
 }
 
 bool TFileDialog::Execute() {
-  QFileDialog dialog(QApplication::activeWindow());
+  TWildcardFileDialog dialog(QApplication::activeWindow());
   ApplyOptions(dialog, Options, purpose_);
   PlaceOn(dialog, QString::fromStdString(FileName), QString::fromStdString(InitialDir),
           QString::fromStdString(Filter));

@@ -1,0 +1,77 @@
+#include "SingleRun.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "AnalysisRun.h"
+#include "ConsoleReporter.h"
+#include "Exceptions.h"
+#include "FloatText.h"
+#include "ProfileTable.h"
+#if defined(MOTTLEX_HAVE_PLOT)
+#include "ProfilePlot.h"
+#endif
+
+namespace mottlex {
+namespace {
+
+// Empty, or what went wrong, naming the file.
+std::string WriteTextFile(const std::string& path, const std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return "cannot write " + path + ": " + std::strerror(errno);
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const int error = errno;
+  if (std::fclose(file) != 0 || !written) return "cannot write " + path + ": " + std::strerror(written ? errno : error);
+  return "";
+}
+
+std::string SavePlot([[maybe_unused]] const TNoiseProfile& profile, const std::string& path) {
+#if defined(MOTTLEX_HAVE_PLOT)
+  return SaveProfilePlot(profile, path);
+#else
+  return "cannot write " + path + ": this build draws no plots (it was built without Qt)";
+#endif
+}
+
+// The grain lengths after the fields, then the plot and the table files.
+// False when a file could not be written (the reason is on standard error).
+bool FinishProfile(const TCliOptions& options, const TNoiseProfile& profile) {
+  std::cout << "Grain length - Vert.: " << GrainLengthText(profile, true) << '\n'
+            << "Grain length - Hori.: " << GrainLengthText(profile, false) << '\n'
+            << std::flush;
+  std::string problem;
+  if (options.plotPath) problem = SavePlot(profile, *options.plotPath);
+  if (problem.empty() && options.profilePath) {
+    problem = WriteTextFile(*options.profilePath, ProfileTableText(profile, ','));
+  }
+  if (!problem.empty()) std::cerr << "mottlex-cli: " << problem << '\n';
+  return problem.empty();
+}
+
+}  // namespace
+
+int RunSingleImage(const TCliOptions& options) {
+  const std::string& path = options.inputs.front();
+  UseLocaleDecimalSeparator();
+  TConsoleReporter reporter(std::cout);
+  try {
+    if (!options.WantsProfile()) {
+      const TRunEnd end = RunAnalysis(path, reporter);
+      reporter.PrintFields();
+      return end == TRunEnd::Failed ? kExitFailed : kExitMeasured;
+    }
+    TNoiseProfile profile;
+    const TRunEnd end = RunAnalysis(path, reporter, options.lags.value_or(kDefaultProfileLags), profile);
+    reporter.PrintFields();
+    if (end == TRunEnd::Failed) return kExitFailed;
+    return FinishProfile(options, profile) ? kExitMeasured : kExitFailed;
+  } catch (const EInvalidOp& error) {
+    reporter.PrintFields();
+    std::cerr << "mottlex-cli: " << error.Message() << '\n';
+    return kExitInvalidOp;
+  }
+}
+
+}  // namespace mottlex

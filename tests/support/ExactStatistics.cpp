@@ -1,0 +1,41 @@
+#include "ExactStatistics.h"
+
+#include <cstdio>
+
+namespace mottlex::testing {
+
+TWindowSums PlainWindowSums(const std::vector<std::uint16_t>& samples, std::int32_t width, std::int32_t height,
+                            int rowLag, int columnLag) {
+  auto at = [&](std::int64_t r, std::int64_t c) { return std::int64_t{samples[r * width + c]}; };
+  TWindowSums window;
+  for (std::int64_t r = 0; r + rowLag < height; ++r) {
+    for (std::int64_t c = 0; c + columnLag < width; ++c) {
+      const std::int64_t v = (rowLag == 0 && columnLag == 0) ? at(r, c) : at(r, c) - at(r + rowLag, c + columnLag);
+      ++window.count;
+      window.sum += v;
+      window.sumOfSquares += v * v;
+    }
+  }
+  return window;
+}
+
+// The deviation is sqrt(a / d) with a = scale^2 (n S2 - S1^2) and
+// d = n (n - 1) (times 2 for a lag). Its five-decimal rounding is the integer
+// k with (2k - 1)^2 d <= 4e10 a < (2k + 1)^2 d, found by bisection.
+std::string CorrectlyRoundedDeviation(const TWindowSums& window, bool lag, std::int64_t scale) {
+  const TExactSum n = window.count;
+  const TExactSum a = (n * window.sumOfSquares - window.sum * window.sum) * scale * scale;
+  const TExactSum d = n * (n - 1) * (lag ? 2 : 1);
+  const TExactSum target = a * 4 * 10000000000;
+  TExactSum low = 0, high = TExactSum{1} << 40;
+  while (low < high) {
+    const TExactSum k = (low + high + 1) / 2;
+    if ((2 * k - 1) * (2 * k - 1) * d <= target) low = k; else high = k - 1;
+  }
+  const auto k = static_cast<long long>(low);
+  char text[64];
+  std::snprintf(text, sizeof text, "%lld.%05lld", k / 100000, k % 100000);
+  return text;
+}
+
+}  // namespace mottlex::testing

@@ -14,9 +14,9 @@
 #include "Memo.h"
 #include "OpenDialog.h"
 #include "PaintBox.h"
+#include "QtGraphics.h"
 #include "SaveDialog.h"
 #include "StringGrid.h"
-#include "QtGraphics.h"
 
 namespace mottlex {
 namespace {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders the main window after one Execute on the sample image to
-# docs/window.png, on Qt's offscreen platform (no display needed).
+# docs/window.png, and the profile window Profile then opens to
+# docs/profile.png, on Qt's offscreen platform (no display needed).
 # Usage: bash scripts/screenshot.sh [BUILD-FOLDER]
 set -euo pipefail
 build=${1:-build}
@@ -15,5 +16,5 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$build/sample/xxx.bmp" "$work/"
 mkdir -p "$root/docs"
-QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$tool" "$work" "$root/docs/window.png"
-echo "Wrote docs/window.png"
+QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$tool" "$work" "$root/docs/window.png" "$root/docs/profile.png"
+echo "Wrote docs/window.png and docs/profile.png"

@@ -2,6 +2,7 @@
 // directions. One drawing routine serves the profile window, PNG and SVG.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "NoiseProfile.h"
@@ -10,6 +11,10 @@ class QPainter;
 class QRect;
 
 namespace mottlex {
+
+// The colours of the two directions' curves, 0xRRGGBB.
+inline constexpr std::uint32_t kTateColour = 0x1F5FBF;  // vertical: blue
+inline constexpr std::uint32_t kYokoColour = 0xD4561C;  // horizontal: orange
 
 // Draws the plot of `profile` into `area` of whatever device `painter` paints
 // on (a widget, an image, an SVG generator).

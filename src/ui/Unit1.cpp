@@ -2,6 +2,7 @@
 
 #include "AnalysisRun.h"
 #include "Unit1Form.h"
+#include "Unit2.h"
 
 namespace mottlex {
 
@@ -35,21 +36,49 @@ void TForm1::FindComponents() {
   Edit12 = Component<TEdit>("Edit12");
   Label2 = Component<TLabel>("Label2");
   Label9 = Component<TLabel>("Label9");
+  Button5 = Component<TButton>("Button5");
 }
 
 void TForm1::BindEvents() {
   BindEvent("Button1Click", [this](TObject* sender) { Button1Click(sender); });
   BindEvent("Button2Click", [this](TObject* sender) { Button2Click(sender); });
   BindEvent("Button4Click", [this](TObject* sender) { Button4Click(sender); });
+  BindEvent("Button5Click", [this](TObject* sender) { Button5Click(sender); });
 }
 
 void TForm1::Button1Click(TObject*) {
   if (OpenDialog1->Execute()) Edit1->SetText(OpenDialog1->FileName);
 }
 
-void TForm1::Button2Click(TObject*) { RunAnalysis(Edit1->Text(), *this); }
+// The profile window follows every run, also one whose error goes on to the
+// standard error report.
+void TForm1::Button2Click(TObject*) {
+  try {
+    RunAnalysis(Edit1->Text(), *this, kDefaultProfileLags, Profile);
+  } catch (...) {
+    UpdateProfileForm();
+    throw;
+  }
+  UpdateProfileForm();
+}
 
 void TForm1::Button4Click(TObject*) { Memo1->Lines().Clear(); }
+
+// Opens the profile window at the right of this one the first time; later
+// clicks bring it back where the user left it.
+void TForm1::Button5Click(TObject*) {
+  if (ProfileForm == nullptr) {
+    ProfileForm = new TForm2(this);
+    ProfileForm->MoveTo(Left() + Width() + 8, Top());
+  }
+  ProfileForm->ShowProfile(Profile);
+  ProfileForm->Show();
+  ProfileForm->BringToFront();
+}
+
+void TForm1::UpdateProfileForm() {
+  if (ProfileForm != nullptr) ProfileForm->ShowProfile(Profile);
+}
 
 void TForm1::AddLogLine(const std::string& text) { Memo1->Lines().Add(text); }
 

@@ -1,5 +1,6 @@
-// The main window: the path field with Select, Execute and Clear, the size
-// and result fields and the log. It shows analysis runs as their reporter.
+// The main window: the path field with Select, Execute, Clear and Profile,
+// the size and result fields and the log. It shows analysis runs as their
+// reporter and keeps the last run's profile for the profile window.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +12,12 @@
 #include "Form.h"
 #include "Label.h"
 #include "Memo.h"
+#include "NoiseProfile.h"
 #include "OpenDialog.h"
 
 namespace mottlex {
+
+class TForm2;
 
 class TForm1 : public TForm, public TRunReporter {
  public:
@@ -38,11 +42,18 @@ class TForm1 : public TForm, public TRunReporter {
   TEdit* Edit12;
   TLabel* Label2;
   TLabel* Label9;
+  TButton* Button5;
 
-  // Click handlers: Select, Execute, Clear.
+  // Click handlers: Select, Execute, Clear, Profile.
   void Button1Click(TObject* Sender);
   void Button2Click(TObject* Sender);
   void Button4Click(TObject* Sender);
+  void Button5Click(TObject* Sender);
+
+  // The last run's profile, and the window that shows it once Profile has
+  // opened it (owned by this form; closing it only hides it).
+  TNoiseProfile Profile;
+  TForm2* ProfileForm = nullptr;
 
   explicit TForm1(TComponent* Owner);
 
@@ -55,6 +66,7 @@ class TForm1 : public TForm, public TRunReporter {
  private:
   void FindComponents();
   void BindEvents();
+  void UpdateProfileForm();
 };
 
 extern TForm1* Form1;

@@ -97,6 +97,38 @@ TEST(CommandLine, WritesTheProfileTableAndPrintsTheGrainLengths) {
   EXPECT_EQ(testing::ResultLines().size(), 23u);
 }
 
+#if defined(MOTTLEX_CLI_DRAWS_PLOTS)
+std::uint32_t BigEndian32(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+// Without any display: the plot is drawn offscreen, and Qt says nothing.
+TEST(CommandLine, DrawsThePlotAsPngOrSvg) {
+  TScratchDirectory folder;
+  folder.WriteBitmap("noise.bmp", NoisyBitmap(60, 50));
+  const TProcessResult png = RunCli("--plot plot.png noise.bmp");
+  EXPECT_EQ(png.status, 0);
+  EXPECT_EQ(testing::ReadWholeFile("stderr.txt"), "");
+  const std::string image = testing::ReadWholeFile("plot.png");
+  ASSERT_GT(image.size(), 24u);
+  EXPECT_EQ(image.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(BigEndian32(image, 16), 800u);  // IHDR width
+  EXPECT_EQ(BigEndian32(image, 20), 500u);  // IHDR height
+
+  const TProcessResult svg = RunCli("--plot plot.SVG noise.bmp");
+  EXPECT_EQ(svg.status, 0);
+  const std::string drawing = testing::ReadWholeFile("plot.SVG");
+  EXPECT_EQ(drawing.rfind("<?xml", 0), 0u);
+  EXPECT_NE(drawing.find("noise.bmp"), std::string::npos);  // the title names the file
+
+  const TProcessResult unwritable = RunCli("--plot no/such/plot.png noise.bmp");
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.output.find("no/such/plot.png"), std::string::npos) << unwritable.output;
+}
+#endif
+
 TEST(CommandLine, RefusesBadProfileOptions) {
   TScratchDirectory folder;
   folder.WriteBitmap("stripes.bmp", testing::VerticalStripes());

@@ -36,6 +36,7 @@ class WindowLayoutTest : public QObject {
     QCOMPARE(window->Button1->Caption(), std::string("<==Select"));
     QCOMPARE(window->Button2->Caption(), std::string("Execute"));
     QCOMPARE(window->Button4->Caption(), std::string("Clear"));
+    QCOMPARE(window->Button5->Caption(), std::string("Profile"));
     QCOMPARE(window->Label8->Caption(), std::string("Image Size"));
     QCOMPARE(window->Label6->Caption(), std::string("X"));
     QCOMPARE(window->Label7->Caption(), std::string("Y"));
@@ -63,6 +64,7 @@ class WindowLayoutTest : public QObject {
     QTest::newRow("Edit2") << QRect(96, 57, 92, 20);
     QTest::newRow("Edit10") << QRect(96, 79, 92, 20);
     QTest::newRow("Button4") << QRect(240, 88, 97, 25);
+    QTest::newRow("Button5") << QRect(240, 122, 97, 25);
     QTest::newRow("Edit6") << QRect(96, 113, 92, 20);
     QTest::newRow("Edit12") << QRect(96, 135, 92, 20);
     QTest::newRow("Memo1") << QRect(0, 160, 337, 145);
@@ -110,7 +112,7 @@ class WindowLayoutTest : public QObject {
   // Button captions stay inside the button's frame in the window font.
   void buttonCaptionsFitTheirButtons() {
     auto window = OpenMainWindow();
-    for (TButton* button : {window->Button1, window->Button2, window->Button4}) {
+    for (TButton* button : {window->Button1, window->Button2, window->Button4, window->Button5}) {
       QWidget* widget = button->Widget();
       const int captionWidth =
           QFontMetrics(widget->font()).horizontalAdvance(QString::fromStdString(button->Caption()));
@@ -145,9 +147,9 @@ class WindowLayoutTest : public QObject {
 
   void tabsThroughTheControlsInTheDesignedOrder() {
     auto window = OpenMainWindow();
-    const std::vector<std::string> expected = {"Edit1",  "Button1", "Button2", "Memo1",
-                                               "Edit7",  "Edit8",   "Button4", "Edit2",
-                                               "Edit6",  "Edit10",  "Edit12",  "Edit1"};
+    const std::vector<std::string> expected = {"Edit1", "Button1", "Button2", "Memo1",
+                                               "Edit7", "Edit8",   "Button4", "Edit2",
+                                               "Edit6", "Edit10",  "Edit12",  "Button5", "Edit1"};
     std::vector<std::string> visited;
     QWidget* widget = window->Edit1->Widget();
     do {
@@ -190,8 +192,8 @@ class WindowLayoutTest : public QObject {
     TErrorBoxAnswer dialogs;
     auto window = OpenMainWindow();
     for (TControl* control : std::initializer_list<TControl*>{
-             window->Edit1, window->Button1, window->Button2, window->Button4, window->Edit7,
-             window->Edit2}) {
+             window->Edit1, window->Button1, window->Button2, window->Button4, window->Button5,
+             window->Edit7, window->Edit2}) {
       control->Widget()->setFocus();
       QTest::keyClick(control->Widget(), Qt::Key_Return);
       QTest::keyClick(control->Widget(), Qt::Key_Enter);
@@ -200,6 +202,7 @@ class WindowLayoutTest : public QObject {
     QCOMPARE(LinesOf(*window->Memo1), std::vector<std::string>{"Memo1"});
     QCOMPARE(dialogs.otherDialogs, 0);
     QCOMPARE(dialogs.shown.size(), std::size_t{0});
+    QVERIFY(window->ProfileForm == nullptr);
   }
 };
 

@@ -3,6 +3,9 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <algorithm>
+#include <utility>
+
 #include "QtGraphics.h"
 
 namespace mottlex {
@@ -26,11 +29,26 @@ void ApplyBackground(QWidget& widget, TColor color) {
   widget.setPalette(palette);
 }
 
+// One axis of anchoring: the start and length of a control on an axis whose
+// client extent grew by `change`.
+std::pair<int, int> FollowAxis(int start, int length, bool toStart, bool toEnd, int change) {
+  if (toStart && toEnd) return {start, std::max(0, length + change)};
+  if (toEnd) return {start + change, length};
+  return {start, length};
+}
+
 }  // namespace
 
 TControl::TControl(TComponent* owner, QWidget* widget, const TControlDescription& description,
                    const TFontDescription& parentFont)
-    : TComponent(owner), widget_(widget), tabOrder_(description.tabOrder) {
+    : TComponent(owner),
+      widget_(widget),
+      tabOrder_(description.tabOrder),
+      anchors_(description.anchors),
+      designedLeft_(description.left),
+      designedTop_(description.top),
+      designedWidth_(description.width),
+      designedHeight_(description.height) {
   SetName(description.name);
   widget_->setObjectName(QString::fromStdString(description.name));
   widget_->setGeometry(description.left, description.top, description.width, description.height);
@@ -40,6 +58,18 @@ TControl::TControl(TComponent* owner, QWidget* widget, const TControlDescription
 }
 
 TControl::~TControl() { delete widget_; }
+
+void TControl::FollowClientResize(int widthChange, int heightChange) {
+  const auto [left, width] =
+      FollowAxis(designedLeft_, designedWidth_, anchors_ & akLeft, anchors_ & akRight, widthChange);
+  const auto [top, height] =
+      FollowAxis(designedTop_, designedHeight_, anchors_ & akTop, anchors_ & akBottom, heightChange);
+  // Only a stretching control is resized: a label keeps the size of its caption.
+  widget_->move(left, top);
+  const bool stretches = (anchors_ & (akLeft | akRight)) == (akLeft | akRight) ||
+                         (anchors_ & (akTop | akBottom)) == (akTop | akBottom);
+  if (stretches) widget_->resize(width, height);
+}
 
 int TControl::Left() const { return widget_->x(); }
 int TControl::Top() const { return widget_->y(); }

@@ -22,6 +22,10 @@ class TControl : public TComponent {
   // The Qt widget that shows the control (for the layer and its tests).
   QWidget* Widget() const { return widget_; }
 
+  // Follows its anchors when the form's client area is `widthChange` x
+  // `heightChange` pixels larger than designed.
+  void FollowClientResize(int widthChange, int heightChange);
+
  protected:
   // Takes over `widget`, a child of the form's client area, and gives it the
   // name, bounds, font, colour and tab stop of the description.
@@ -31,6 +35,9 @@ class TControl : public TComponent {
  private:
   QWidget* widget_;
   int tabOrder_;
+  TAnchors anchors_;
+  // Bounds as designed: anchoring is always relative to them.
+  int designedLeft_, designedTop_, designedWidth_, designedHeight_;
 };
 
 }  // namespace mottlex

@@ -13,7 +13,10 @@
 #include "Label.h"
 #include "Memo.h"
 #include "OpenDialog.h"
+#include "PaintBox.h"
 #include "QtGraphics.h"
+#include "SaveDialog.h"
+#include "StringGrid.h"
 
 namespace mottlex {
 namespace {
@@ -37,6 +40,20 @@ QSize ClientSizeOf(const TFormDescription& form) {
   return extent;
 }
 
+bool IsResizable(const TFormDescription& form) {
+  return !form.autoSize && form.borderStyle == TBorderStyle::bsSizeable;
+}
+
+void ApplySize(QWidget& window, const TFormDescription& form) {
+  if (!IsResizable(form)) {
+    // The border may be dragged, but the client area keeps its size.
+    window.setFixedSize(ClientSizeOf(form));
+    return;
+  }
+  window.setMinimumSize(form.minClientWidth, form.minClientHeight);
+  window.resize(form.clientWidth, form.clientHeight);
+}
+
 }  // namespace
 
 TForm::TForm(TComponent* owner, const TFormDescription& description)
@@ -50,12 +67,12 @@ TForm::TForm(TComponent* owner, const TFormDescription& description)
   palette.setColor(QPalette::Window, ToQColor(description.color));
   window_->setPalette(palette);
   window_->setAutoFillBackground(true);
-  // The border may be dragged, but the client area keeps its size.
-  window_->setFixedSize(ClientSizeOf(description));
+  ApplySize(*window_, description);
   if (description.position == TPosition::poDesigned) window_->move(description.left, description.top);
   CreateComponents();
   SetTabOrder();
   AcceptFileDrops();
+  window_->onResized = [this] { FollowResize(); };
   window_->onClosed = [this] {
     if (Application->MainForm() == this) QApplication::quit();
   };
@@ -77,6 +94,9 @@ void TForm::CreateComponents() {
       case TControlKind::Button: new TButton(this, client, control, font); break;
       case TControlKind::Memo: new TMemo(this, client, control, font); break;
       case TControlKind::OpenDialog: new TOpenDialog(this, control); break;
+      case TControlKind::SaveDialog: new TSaveDialog(this, control); break;
+      case TControlKind::PaintBox: new TPaintBox(this, client, control, font); break;
+      case TControlKind::StringGrid: new TStringGrid(this, client, control, font); break;
     }
   }
 }
@@ -102,6 +122,15 @@ void TForm::AcceptFileDrops() {
   window_->onFileDropped = [target](const QString& path) { target->SetText(path.toStdString()); };
 }
 
+void TForm::FollowResize() {
+  if (!IsResizable(description_)) return;
+  const int widthChange = window_->width() - description_.clientWidth;
+  const int heightChange = window_->height() - description_.clientHeight;
+  for (int i = 0; i < ComponentCount(); ++i) {
+    if (auto* control = dynamic_cast<TControl*>(Components(i))) control->FollowClientResize(widthChange, heightChange);
+  }
+}
+
 void TForm::BindEvent(const std::string& handler, const TNotifyEvent& event) {
   for (const TControlDescription& control : description_.components) {
     if (control.onClick == handler) Component<TButton>(control.name)->OnClick = event;
@@ -113,9 +142,17 @@ int TForm::Left() const { return window_->x(); }
 int TForm::Top() const { return window_->y(); }
 int TForm::ClientWidth() const { return window_->width(); }
 int TForm::ClientHeight() const { return window_->height(); }
+int TForm::Width() const { return window_->frameGeometry().width(); }
+void TForm::MoveTo(int left, int top) { window_->move(left, top); }
+bool TForm::Visible() const { return window_->isVisible(); }
 
 void TForm::Show() { window_->show(); }
 void TForm::Close() { window_->close(); }
+
+void TForm::BringToFront() {
+  window_->raise();
+  window_->activateWindow();
+}
 
 QWidget* TForm::Widget() const { return window_; }
 

@@ -26,9 +26,16 @@ class TForm : public TComponent {
   int Top() const;
   int ClientWidth() const;
   int ClientHeight() const;
+  // The outer width, frame included: where a window beside it may start.
+  int Width() const;
+  // Moves the window's outer top-left corner to (left, top) on the screen.
+  void MoveTo(int left, int top);
+  bool Visible() const;
 
   void Show();
   void Close();
+  // Puts the form above the program's other windows and gives it the focus.
+  void BringToFront();
 
   // The Qt window of the form (for the layer and its tests).
   QWidget* Widget() const;
@@ -50,6 +57,7 @@ class TForm : public TComponent {
   void CreateComponents();
   void SetTabOrder();
   void AcceptFileDrops();
+  void FollowResize();
 
   const TFormDescription& description_;
   TFormWindow* window_;

@@ -10,7 +10,7 @@
 
 namespace mottlex {
 
-enum class TControlKind { Label, Edit, Button, Memo, OpenDialog };
+enum class TControlKind { Label, Edit, Button, Memo, OpenDialog, SaveDialog, PaintBox, StringGrid };
 
 enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
@@ -18,13 +18,14 @@ enum class TBorderStyle { bsSizeable, bsSingle, bsDialog };
 
 enum class TPosition { poDesigned, poScreenCenter };
 
-// Options of an open-file dialog, combined with |.
+// Options of the file dialogs, combined with |.
 enum TOpenOption : std::uint32_t {
   ofHideReadOnly = 1u << 0,   // no read-only check box
   ofEnableSizing = 1u << 1,   // the dialog can be resized
   ofFileMustExist = 1u << 2,  // only names of existing files are accepted
   ofPathMustExist = 1u << 3,  // only names in existing folders are accepted
   ofNoChangeDir = 1u << 4,    // keep the working directory when confirmed
+  ofOverwritePrompt = 1u << 5,  // a save dialog asks before replacing a file
 };
 using TOpenOptions = std::uint32_t;
 
@@ -35,6 +36,16 @@ enum TBorderIcon : std::uint32_t {
   biMaximize = 1u << 2,
 };
 using TBorderIcons = std::uint32_t;
+
+// The edges of its form a control keeps its distance to when the form is
+// resized, combined with |. Anchored to both opposite edges, it stretches.
+enum TAnchor : std::uint32_t {
+  akLeft = 1u << 0,
+  akTop = 1u << 1,
+  akRight = 1u << 2,
+  akBottom = 1u << 3,
+};
+using TAnchors = std::uint32_t;
 
 struct TControlDescription {
   TControlKind kind = TControlKind::Label;
@@ -50,15 +61,17 @@ struct TControlDescription {
   std::optional<TFontDescription> font{};  // none: the form's font
   TColor color = TColor::clDefault;      // background
   int tabOrder = -1;                     // -1: not a tab stop
+  TAnchors anchors = akLeft | akTop;
   std::string onClick{};                   // name of the form's click handler
   // Memo only.
   TScrollStyle scrollBars = TScrollStyle::ssNone;
   bool wordWrap = true;
-  // Open dialog only.
+  // File dialogs only.
   std::string fileName{};
   std::string filter{};  // "Description|*.a;*.b|Description|*.c"
   std::string initialDir{};
   TOpenOptions options = 0;
+  std::string defaultExt{};  // save dialog: the ending a bare name gets ("png")
 };
 
 struct TFormDescription {
@@ -71,7 +84,11 @@ struct TFormDescription {
   TPosition position = TPosition::poDesigned;
   // The client area keeps the size of its controls' extent.
   bool autoSize = false;
+  // Only a sizeable form that is not auto-sized can be resized, down to the
+  // minimum client size; its controls then follow their anchors.
   TBorderStyle borderStyle = TBorderStyle::bsSizeable;
+  int minClientWidth = 0;
+  int minClientHeight = 0;
   TBorderIcons borderIcons = biSystemMenu | biMinimize | biMaximize;
   TColor color = TColor::clBtnFace;
   TFontDescription font{};

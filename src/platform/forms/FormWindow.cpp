@@ -5,6 +5,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QUrl>
 
 #include "Application.h"
@@ -30,6 +31,11 @@ void TFormWindow::CatchFileDropsOn(QWidget& child) { child.installEventFilter(th
 void TFormWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   if (onClosed) onClosed();
+}
+
+void TFormWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (onResized) onResized();
 }
 
 bool TFormWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -1,5 +1,5 @@
 // The top-level Qt widget of a form (inside the layer only): its client area
-// is the form's client area; it reports closing and dropped files.
+// is the form's client area; it reports closing, resizing and dropped files.
 #pragma once
 
 #include <QWidget>
@@ -15,6 +15,7 @@ class TFormWindow : public QWidget {
   // Called with the full path of a local file dropped anywhere on the form.
   std::function<void(const QString& path)> onFileDropped;
   std::function<void()> onClosed;
+  std::function<void()> onResized;
 
   // Routes file drops on `child` (which may take text drops itself) to the
   // form.
@@ -22,6 +23,7 @@ class TFormWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;

@@ -1,9 +1,10 @@
-#include "OpenDialog.h"
+#include "FileDialog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "ModalSeam.h"
 
@@ -33,8 +34,8 @@ void UseNameFilter(QFileDialog& dialog, const QString& pattern) {
 }
 
 // Qt's dialog returns a wildcard in the file-name box as the chosen file.
-// Here Open on a wildcard lists its folder with it, as the system dialog
-// does, and the dialog stays for the user to pick a file.
+// Here Open (or Save) on a wildcard lists its folder with it, as the system
+// dialog does, and the dialog stays for the user to pick a file.
 class TWildcardFileDialog : public QFileDialog {
  public:
   using QFileDialog::QFileDialog;
@@ -62,32 +63,53 @@ void PlaceOn(QFileDialog& dialog, const QString& fileName, const QString& initia
   dialog.selectFile(name);
 }
 
-void ApplyOptions(QFileDialog& dialog, TOpenOptions options) {
+// The ending of a filter's first pattern: "png" of "PNG image (*.png *.PNG)".
+QString EndingOfFilter(const QString& nameFilter) {
+  static const QRegularExpression firstEnding(R"(\*\.(\w+))");
+  return firstEnding.match(nameFilter).captured(1);
+}
+
+void ApplyOptions(QFileDialog& dialog, TOpenOptions options, TFileDialogPurpose purpose) {
   // Qt's own dialog on every desktop, so that it behaves the same everywhere.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  const bool saving = purpose == TFileDialogPurpose::Save;
+  dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !(options & ofOverwritePrompt));
   dialog.setFileMode((options & ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   // Qt's dialog has no read-only check box to hide (ofHideReadOnly).
   dialog.setSizeGripEnabled((options & ofEnableSizing) != 0);
   if (!(options & ofEnableSizing)) dialog.setFixedSize(dialog.sizeHint());
 }
 
+// A bare name gets the ending of the file type the user picked, or the
+// default one.
+void GiveEndingToBareNames(QFileDialog& dialog, const QString& defaultExt) {
+  dialog.setDefaultSuffix(defaultExt);
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, defaultExt](const QString& filter) {
+    const QString ending = EndingOfFilter(filter);
+    dialog.setDefaultSuffix(ending.isEmpty() ? defaultExt : ending);
+  });
+}
+
 }  // namespace
 
-TOpenDialog::TOpenDialog(TComponent* owner, const TControlDescription& description)
+TFileDialog::TFileDialog(TComponent* owner, const TControlDescription& description, TFileDialogPurpose purpose)
     : TComponent(owner),
       FileName(description.fileName),
       InitialDir(description.initialDir),
       Filter(description.filter),
-      Options(description.options) {
+      Options(description.options),
+      DefaultExt(description.defaultExt),
+      purpose_(purpose) {
   SetName(description.name);
 }
 
-bool TOpenDialog::Execute() {
+bool TFileDialog::Execute() {
   TWildcardFileDialog dialog(QApplication::activeWindow());
-  ApplyOptions(dialog, Options);
+  ApplyOptions(dialog, Options, purpose_);
   PlaceOn(dialog, QString::fromStdString(FileName), QString::fromStdString(InitialDir),
           QString::fromStdString(Filter));
+  if (purpose_ == TFileDialogPurpose::Save) GiveEndingToBareNames(dialog, QString::fromStdString(DefaultExt));
   if (RunModal(dialog) != QDialog::Accepted) return false;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return false;

@@ -1,0 +1,19 @@
+#include "Clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace mottlex {
+
+std::string TClipboard::AsText() const { return QGuiApplication::clipboard()->text().toStdString(); }
+
+void TClipboard::SetAsText(const std::string& text) {
+  QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+TClipboard& Clipboard() {
+  static TClipboard clipboard;
+  return clipboard;
+}
+
+}  // namespace mottlex

@@ -1,0 +1,71 @@
+// The profile window's texts: resolution in dpi, both grain lengths, and the
+// table's rows.
+#include <gtest/gtest.h>
+
+#include "ProfileText.h"
+
+using namespace mottlex;
+
+namespace {
+
+TNoiseProfile TwoLagProfile() {
+  TNoiseProfile profile;
+  profile.measured = true;
+  profile.width = 320;
+  profile.height = 240;
+  profile.bitsPerSample = 16;
+  profile.overallDeviation = 14.773164;
+  profile.overallCount = 76800;
+  profile.lags = {{1, {76480, 7.421425, 0.502364}, {76560, 7.52883, 0.509634}},
+                  {2, {76160, 9.280754, 0.628225}, {76320, 9.44210, 0.639139}}};
+  profile.grainVertical = TGrainLength{true, 5.0};
+  profile.grainHorizontal = TGrainLength{true, 2.5};
+  return profile;
+}
+
+TEST(ProfileTextTest, ResolutionInDotsPerInchOrNotStated) {
+  struct TCase {
+    double perMetreX, perMetreY;
+    const char* shown;
+  };
+  const TCase cases[] = {
+      {0, 0, "320 x 240 pixels, 16 bits, resolution not stated"},
+      {11811, 11811, "320 x 240 pixels, 16 bits, 300 x 300 dpi"},
+      {2835, 5669, "320 x 240 pixels, 16 bits, 72 x 144 dpi"},
+      {1000, 0, "320 x 240 pixels, 16 bits, 25.4 x ? dpi"},
+  };
+  for (const TCase& c : cases) {
+    TNoiseProfile profile = TwoLagProfile();
+    profile.pixelsPerMetreX = c.perMetreX;
+    profile.pixelsPerMetreY = c.perMetreY;
+    EXPECT_EQ(ImageText(profile), c.shown);
+  }
+}
+
+TEST(ProfileTextTest, BothGrainLengthsOrWhyThereAreNone) {
+  TNoiseProfile profile = TwoLagProfile();
+  profile.pixelsPerMetreY = 10000;
+  profile.grainHorizontal = TGrainLength{};
+  EXPECT_EQ(BothGrainLengthsText(profile), "Tate 5.00 px (500.0 \u00B5m), Yoko > 2 px");
+  profile.noNoise = true;
+  EXPECT_EQ(BothGrainLengthsText(profile), "none: the image has no noise");
+  profile.measured = false;
+  EXPECT_EQ(BothGrainLengthsText(profile), "");
+}
+
+TEST(ProfileTextTest, TableRowsAsTheResultFileWritesNumbers) {
+  const TNoiseProfile profile = TwoLagProfile();
+  const std::vector<std::vector<std::string>> rows = ProfileTableRows(profile);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "7.42143", "0.50236", "76480", "7.52883", "0.50963", "76560"}));
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"2", "9.28075", "0.62823", "76160", "9.44210", "0.63914", "76320"}));
+  EXPECT_EQ(DeviationText(profile), "14.77316 (76800 pixels)");
+
+  TNoiseProfile failed = profile;
+  failed.measured = false;
+  EXPECT_TRUE(ProfileTableRows(failed).empty());
+  EXPECT_EQ(ImageText(failed), "");
+  EXPECT_EQ(DeviationText(failed), "");
+}
+
+}  // namespace

@@ -117,6 +117,18 @@ std::vector<std::uint16_t> ScanNoise(std::uint32_t side) {
   return samples;
 }
 
+// Runs `work` in a child process, so that its memory never counts for this one.
+void InChildProcess(const std::function<void()>& work) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    work();
+    std::_Exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  Check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "writing the bench files failed");
+}
+
 void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   Check(!bytes.empty() && mottlex::WriteBytes(path.string(), bytes), "cannot write a bench file");
 }
@@ -152,6 +164,17 @@ int main(int argc, char** argv) {
   const fs::path folder = mottlex::bench::FolderOf(mottlex::bench::MakeImageFolder());
   Check(::chdir(folder.c_str()) == 0, "cannot enter the scratch folder");
 
+  std::printf("Writing the 10,000 x 10,000 16-bit files (a minute or so)...\n");
+  InChildProcess([&] {
+    const std::vector<std::uint16_t> samples = ScanNoise(kLargeSide);
+    Write(folder / "plain.tif", LargeTiff(samples, COMPRESSION_NONE));
+    Write(folder / "deflate.tif", LargeTiff(samples, COMPRESSION_ADOBE_DEFLATE));
+    Write(folder / "large.png", LargePng(samples));
+  });
+  // First, while this process is small: a child's peak memory counts what it
+  // shared with its parent before it started the program.
+  const double peaks[] = {PeakMiB(cli, "plain.tif"), PeakMiB(cli, "deflate.tif"), PeakMiB(cli, "large.png")};
+
   const mottlex::TBitmapRecipe noise = mottlex::NoisyBitmap(2000, 2000, 3);
   mottlex::TBitmapRecipe rle = noise;
   rle.compression = 1;
@@ -162,12 +185,7 @@ int main(int argc, char** argv) {
   const double plainMs = MedianMs(repetitions * 10, [] { RunTool("plain.bmp"); });
   const double rleMs = MedianMs(repetitions * 10, [] { RunTool("rle8.bmp"); });
 
-  std::printf("Writing the 10,000 x 10,000 16-bit files (a minute or so)...\n");
   const std::vector<std::uint16_t> samples = ScanNoise(kLargeSide);
-  Write(folder / "plain.tif", LargeTiff(samples, COMPRESSION_NONE));
-  Write(folder / "deflate.tif", LargeTiff(samples, COMPRESSION_ADOBE_DEFLATE));
-  Write(folder / "large.png", LargePng(samples));
-
   const double engineMs = MedianMs(repetitions, [&] {
     mottlex::TRowNoiseSums sums(kLargeSide, 65535);
     for (std::uint32_t r = 0; r < kLargeSide; ++r) {
@@ -176,7 +194,6 @@ int main(int argc, char** argv) {
     }
     Check(sums.Finish().overall.count == std::int64_t{kLargeSide} * kLargeSide, "engine count");
   });
-
   std::printf("\n");
   Report("RLE8 2000 x 2000 bitmap, warm run", rleMs, plainMs, 2.0, "uncompressed");
   struct TLarge {
@@ -197,10 +214,9 @@ int main(int argc, char** argv) {
   }
   std::printf("%-34s %9.1f ms   (the sums engine alone on the same 10^8 samples in memory)\n", "16-bit sums engine",
               engineMs);
-  for (const TLarge& large : larges) {
-    const double peak = PeakMiB(cli, large.file);
-    std::printf("%-34s %9.1f MiB peak resident memory of mottlex-cli (target <= 64: %s)\n", large.file, peak,
-                peak <= 64 ? "met" : "MISSED");
+  for (std::size_t i = 0; i < std::size(larges); ++i) {
+    std::printf("%-34s %9.1f MiB peak resident memory of mottlex-cli (target <= 64: %s)\n", larges[i].file,
+                peaks[i], peaks[i] <= 64 ? "met" : "MISSED");
   }
   fs::remove_all(folder);
   return 0;

@@ -153,6 +153,17 @@ void RequireAnyWayOut(const TRecordingReporter& reporter, bool invalidOp) {
   Require(result == kEarlierResult, "a refused input keeps the earlier result file");
 }
 
+// Runs the analysis on the scratch input; true when it ended with the
+// invalid-operation error.
+bool RunOnInput(TRecordingReporter& reporter) {
+  try {
+    mottlex::RunAnalysis(fz::kInputName, reporter, fz::MarkedStore(), grid);
+  } catch (const mottlex::EInvalidOp&) {
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -165,12 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fz::WriteScratchFile(fz::kInputName, data, size);
     fz::WriteScratchFile(kResultName, kEarlierResult, sizeof kEarlierResult - 1);
     TRecordingReporter reporter;
-    bool invalidOp = false;
-    try {
-      mottlex::RunAnalysis(fz::kInputName, reporter, fz::MarkedStore(), grid);
-    } catch (const mottlex::EInvalidOp&) {
-      invalidOp = true;
-    }
+    const bool invalidOp = RunOnInput(reporter);
     Require(reporter.captions == std::vector<std::string>{"Working", "Execute"}, "every run ends idle");
     RequireAnyWayOut(reporter, invalidOp);
     return 0;
@@ -184,13 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fz::RepaintMarkedStore();
 
   TRecordingReporter reporter;
-  bool invalidOp = false;
-  try {
-    mottlex::RunAnalysis(fz::kInputName, reporter, fz::MarkedStore(), grid);
-  } catch (const mottlex::EInvalidOp&) {
-    invalidOp = true;
-  }
-
+  const bool invalidOp = RunOnInput(reporter);
   Require(!reporter.log.empty() && reporter.log.front() == "I am working...", "every run starts its log");
   Require(reporter.captions == std::vector<std::string>{"Working", "Execute"}, "every run ends idle");
   if (expected.outcome != mottlex::TLoadOutcome::Loaded) {

@@ -12,7 +12,7 @@
 #include "ProfileTable.h"
 #include "RunMessages.h"
 #if defined(MOTTLEX_HAVE_PLOT)
-#include "ProfilePlot.h"
+#include "PlotLoader.h"
 #endif
 
 namespace mottlex {
@@ -30,7 +30,7 @@ std::string WriteTextFile(const std::string& path, const std::string& text) {
 
 std::string SavePlot([[maybe_unused]] const TNoiseProfile& profile, const std::string& path) {
 #if defined(MOTTLEX_HAVE_PLOT)
-  return SaveProfilePlot(profile, path);
+  return SavePlotThroughModule(profile, path);
 #else
   return "cannot write " + path + ": this build draws no plots (it was built without Qt)";
 #endif

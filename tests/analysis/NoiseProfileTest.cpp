@@ -157,16 +157,6 @@ TEST(NoiseProfile, StripesAndUniformImagesGiveWhatTheReadmeSays) {
 
 // ---- The profile a run hands back ---------------------------------------------
 
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1) {
-    fields.push_back(line.substr(start, comma - start));
-  }
-  fields.push_back(line.substr(start));
-  return fields;
-}
-
 // Lags 1..10 of the profile are the result file's lines; the longer lags are
 // the plain transcription's, on a bitmap in the store and on a 16-bit PGM.
 TEST(ProfiledRun, AgreesWithTheResultFileAndThePlainTranscription) {
@@ -198,7 +188,7 @@ TEST(ProfiledRun, AgreesWithTheResultFileAndThePlainTranscription) {
 
     const std::vector<std::string> lines = testing::ResultLines();
     ASSERT_EQ(lines.size(), 23u);
-    EXPECT_EQ(Fields(lines[0])[1], FixedFive(profile.overallDeviation));
+    EXPECT_EQ(testing::ResultFields(lines[0])[1], FixedFive(profile.overallDeviation));
     for (int j = 1; j <= 10; ++j) {
       const TProfileLag& lag = profile.lags[j - 1];
       EXPECT_EQ(lines[1 + j], std::to_string(j) + "," + FixedFive(lag.vertical.deviation) + "," +

@@ -134,16 +134,6 @@ TEST(RowNoiseSums, TakeTheExtendedRouteOnlyWithinEightBitsAndTwoThousandPixels) 
   EXPECT_EQ(SumsByRows(Noise(11, 11, 1, 5)).route, TFormulaRoute::Extended);
 }
 
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1) {
-    fields.push_back(line.substr(start, comma - start));
-  }
-  fields.push_back(line.substr(start));
-  return fields;
-}
-
 // A 16-bit image holding 257 v measures the ratios of v, and every deviation
 // is the correctly rounded value of 257 times the exact deviation of v.
 TEST(RowNoiseSums, SixteenBitScaledImageGivesCorrectlyRoundedDeviations) {
@@ -162,7 +152,7 @@ TEST(RowNoiseSums, SixteenBitScaledImageGivesCorrectlyRoundedDeviations) {
 
   const TNoiseSums sums = SumsByRows(eightBit);
   auto expectDeviation = [&](const std::string& line, const TWindowSums& w, bool lag) {
-    EXPECT_EQ(Fields(line)[1], testing::CorrectlyRoundedDeviation(w, lag, 257)) << line;
+    EXPECT_EQ(testing::ResultFields(line)[1], testing::CorrectlyRoundedDeviation(w, lag, 257)) << line;
   };
   expectDeviation(lines[0], sums.overall, false);
   for (int lag = 1; lag <= kResultLags; ++lag) {
@@ -171,7 +161,7 @@ TEST(RowNoiseSums, SixteenBitScaledImageGivesCorrectlyRoundedDeviations) {
   }
   for (std::size_t i = 2; i < lines.size(); ++i) {
     if (i == 12) continue;
-    EXPECT_EQ(Fields(lines[i])[2], Fields(eightBitLines[i])[2]) << "ratio of line " << i + 1;
+    EXPECT_EQ(testing::ResultFields(lines[i])[2], testing::ResultFields(eightBitLines[i])[2]) << "ratio of line " << i + 1;
   }
 }
 

@@ -49,4 +49,14 @@ std::vector<std::string> ResultLines() {
   return lines;
 }
 
+std::vector<std::string> ResultFields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1) {
+    fields.push_back(line.substr(start, comma - start));
+  }
+  fields.push_back(line.substr(start));
+  return fields;
+}
+
 }  // namespace mottlex::testing

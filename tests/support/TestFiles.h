@@ -37,4 +37,7 @@ std::string ReadWholeFile(const std::string& path);
 // returned with a "<no CR LF>" mark).
 std::vector<std::string> ResultLines();
 
+// The comma-separated fields of one result-file line.
+std::vector<std::string> ResultFields(const std::string& line);
+
 }  // namespace mottlex::testing

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "BitmapLoader.h"
 #include "Exceptions.h"
@@ -13,6 +14,8 @@
 
 namespace mottlex {
 namespace {
+
+using TGridSource = std::function<TSampleGrid*()>;
 
 std::string AbsolutePath(const std::string& path) {
   if (path.empty()) return path;
@@ -28,7 +31,9 @@ class TRun {
   TRun(TRunReporter& reporter, const TRunOptions& options, TNoiseProfile* profile)
       : reporter_(reporter), options_(options), profile_(profile) {}
 
-  TRunEnd LoadAndMeasure(const std::string& path, TGrayImage& image, TSampleGrid* grid) {
+  // `grid` gives the grid when an image in the store is measured (and maps it
+  // in only then); it gives none to runs that stream every image.
+  TRunEnd LoadAndMeasure(const std::string& path, TGrayImage& image, const TGridSource& grid) {
     if (profile_) profile_->imagePath = AbsolutePath(path);
     TLoadResult load = LoadGrayImage(path, image);
     if (load.outcome != TLoadOutcome::Loaded) return ReportLoadFailure(load);
@@ -36,8 +41,9 @@ class TRun {
     reporter_.ShowImageSize(load.width, load.height);
     if (profile_) DescribeImage(load, load.width, load.height);
     if (load.rows) return MeasureStreamed(*load.rows, path);
-    if (!grid) return MeasureStreamed(*StoreRows(image), path);
-    return MeasureStored(load, image, *grid);
+    TSampleGrid* cells = grid();
+    if (!cells) return MeasureStreamed(*StoreRows(image), path);
+    return MeasureStored(load, image, *cells);
   }
 
  private:
@@ -169,7 +175,7 @@ void EndProfileWith(const std::string& message, TNoiseProfile& profile) {
 }
 
 TRunEnd Run(const std::string& path, TRunReporter& reporter, const TRunOptions& options, TGrayImage& image,
-            TSampleGrid* grid, TNoiseProfile* profile) {
+            const TGridSource& grid, TNoiseProfile* profile) {
   reporter.AddLogLine(RunText::kStartLine);
   reporter.SetRunCaption(RunText::kBusyCaption);
   TRunEnd end;
@@ -191,12 +197,15 @@ TRunEnd Run(const std::string& path, TRunReporter& reporter, const TRunOptions& 
 
 }  // namespace
 
+// The program's grid, prepared (and its 32 MiB mapped in) on first use.
+TSampleGrid* ProgramGridWhenNeeded() { return &ProgramGrid(); }
+
 TRunEnd RunAnalysis(const std::string& path, TRunReporter& reporter) {
-  return RunAnalysis(path, reporter, ProgramImage(), ProgramGrid());
+  return Run(path, reporter, TRunOptions{}, ProgramImage(), ProgramGridWhenNeeded, nullptr);
 }
 
 TRunEnd RunAnalysis(const std::string& path, TRunReporter& reporter, TGrayImage& image, TSampleGrid& grid) {
-  return Run(path, reporter, TRunOptions{}, image, &grid, nullptr);
+  return Run(path, reporter, TRunOptions{}, image, [&grid] { return &grid; }, nullptr);
 }
 
 TRunEnd RunAnalysis(const std::string& path, TRunReporter& reporter, int profileLags, TNoiseProfile& profile) {
@@ -208,8 +217,8 @@ TRunEnd RunAnalysis(const std::string& path, TRunReporter& reporter, int profile
 TRunEnd RunAnalysis(const std::string& path, TRunReporter& reporter, const TRunOptions& options,
                     TNoiseProfile& profile) {
   profile = {};
-  if (options.store) return Run(path, reporter, options, *options.store, nullptr, &profile);
-  return Run(path, reporter, options, ProgramImage(), &ProgramGrid(), &profile);
+  if (options.store) return Run(path, reporter, options, *options.store, [] { return nullptr; }, &profile);
+  return Run(path, reporter, options, ProgramImage(), ProgramGridWhenNeeded, &profile);
 }
 
 }  // namespace mottlex

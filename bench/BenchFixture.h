@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "AnalysisTypes.h"
+#include "image/ImageStore.h"
+#include "Outcomes.h"
+#include "RunReporter.h"
 
 namespace mottlex::bench {
 

@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "AnalysisRun.h"
 #include "BenchFixture.h"
 #include "BitmapWriter.h"
-#include "NoiseSums.h"
 #include "PngWriter.h"
+#include "run/AnalysisRun.h"
+#include "stats/NoiseSums.h"
 #include "TiffWriter.h"
 
 namespace {
@@ -58,7 +58,7 @@ void Check(bool ok, const char* what) {
 
 void RunTool(const std::string& path) {
   TSilentReporter silent;
-  Check(mottlex::RunAnalysis(path, silent) == mottlex::TRunEnd::Measured, "a run did not measure its image");
+  Check(mottlex::RunAnalysis(path, silent).end == mottlex::TRunEnd::Measured, "a run did not measure its image");
 }
 
 // ---- The decoding libraries alone --------------------------------------------

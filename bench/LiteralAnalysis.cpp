@@ -68,7 +68,7 @@ void RunAnalysis(const std::string& path, TRunReporter& reporter, TGrayImage& im
   reporter.SetRunCaption(RunText::kBusyCaption);
   if (LoadGrayBitmap(path, image)) {
     reporter.ShowImageSize(image.width, image.height);
-    FillSampleGrid(image, grid);
+    literal::FillSampleGrid(image, grid);
     const TOutcomeReport report = ReportOf(MeasureNoise(grid, image.width, image.height, reporter));
     if (report.emptyLineFirst) reporter.AddLogLine("");
     reporter.AddLogLine(report.message);

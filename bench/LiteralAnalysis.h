@@ -7,7 +7,9 @@
 
 #include <string>
 
-#include "AnalysisTypes.h"
+#include "image/ImageStore.h"
+#include "Outcomes.h"
+#include "RunReporter.h"
 
 namespace mottlex::literal {
 

@@ -13,13 +13,13 @@
 #include <cstdio>
 #include <iostream>
 
-#include "AnalysisRun.h"
 #include "BenchFixture.h"
-#include "BitmapLoader.h"
-#include "ImageStore.h"
+#include "decode/ImageDecoder.h"
+#include "image/ImageStore.h"
 #include "LiteralAnalysis.h"
-#include "NoiseStatistics.h"
+#include "output/ResultFile.h"
 #include "RatioReporter.h"
+#include "run/AnalysisRun.h"
 
 namespace mottlex::bench {
 namespace {
@@ -66,7 +66,9 @@ void RunTool(benchmark::State& state) {
 // lag 64 from the same grid.
 void RunToolWithProfile(benchmark::State& state) {
   TNoiseProfile profile;
-  for (auto _ : state) benchmark::DoNotOptimize(RunAnalysis(imagePath, silent, kDefaultProfileLags, profile));
+  TRunOptions options;
+  options.profile = &profile;
+  for (auto _ : state) benchmark::DoNotOptimize(RunAnalysis(imagePath, silent, options));
 }
 
 // The least any run does: the pixel rows from the file straight into the

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "AnalysisRun.h"
+#include "decode/Decoders.h"
 #include "Exceptions.h"
 #include "FuzzScratch.h"
-#include "ImageFormat.h"
+#include "run/AnalysisRun.h"
 #include "RunMessages.h"
 
 namespace fz = mottlex::fuzz;
@@ -157,7 +157,10 @@ void RequireAnyWayOut(const TRecordingReporter& reporter, bool invalidOp) {
 // invalid-operation error.
 bool RunOnInput(TRecordingReporter& reporter) {
   try {
-    mottlex::RunAnalysis(fz::kInputName, reporter, fz::MarkedStore(), grid);
+    mottlex::TRunOptions options;
+    options.store = &fz::MarkedStore();
+    options.grid = &grid;
+    mottlex::RunAnalysis(fz::kInputName, reporter, options);
   } catch (const mottlex::EInvalidOp&) {
     return true;
   }

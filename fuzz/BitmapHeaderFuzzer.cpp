@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "BitmapHeader.h"
+#include "decode/BitmapHeader.h"
 #include "ReferenceLayout.h"
 
 using mottlex::fuzz::Require;

@@ -5,7 +5,7 @@
 // hold the image.
 #include <cstdint>
 
-#include "BitmapLoader.h"
+#include "decode/ImageDecoder.h"
 #include "FuzzScratch.h"
 
 namespace fz = mottlex::fuzz;

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "AnalysisTypes.h"
+#include "image/ImageStore.h"
+#include "Outcomes.h"
 #include "ReferenceLayout.h"
+#include "RunReporter.h"
 
 namespace mottlex::fuzz {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "decode/Decoders.h"
+#include "decode/ImageDecoder.h"
 #include "FuzzScratch.h"
-#include "ImageFormat.h"
-#include "ImageLoader.h"
 
 namespace fz = mottlex::fuzz;
 using fz::Require;
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint16_t> samples;
   for (std::int32_t r = 0; r < info.height; ++r) {
     row[width] = kGuard;
-    const TLoadOutcome outcome = result.rows->ReadRow(row.data());
+    const TLoadOutcome outcome = result.rows->ReadRow(row.data()).value_or(TLoadOutcome::Loaded);
     Require(IsRowOutcome(outcome, form), "a row ends in an outcome its form can have");
     Require(row[width] == kGuard, "a row writes its width of samples and no more");
     if (outcome != TLoadOutcome::Loaded) return 0;

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "AnalysisTypes.h"
+#include "image/ImageStore.h"
+#include "Outcomes.h"
+#include "RunReporter.h"
 
 namespace mottlex::fuzz {
 

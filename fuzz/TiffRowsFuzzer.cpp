@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "decode/Decoders.h"
+#include "decode/ImageDecoder.h"
 #include "FuzzScratch.h"
-#include "ImageFormat.h"
-#include "ImageLoader.h"
 
 namespace fz = mottlex::fuzz;
 using fz::Require;
@@ -46,7 +46,7 @@ void ReadEveryRow(const mottlex::TLoadResult& result) {
   constexpr std::uint16_t kGuard = 0xA5A5;
   for (std::int32_t r = 0; r < info.height; ++r) {
     row.back() = kGuard;
-    const TLoadOutcome outcome = result.rows->ReadRow(row.data());
+    const TLoadOutcome outcome = result.rows->ReadRow(row.data()).value_or(TLoadOutcome::Loaded);
     Require(row.back() == kGuard, "a row writes no more than its width");
     if (outcome != TLoadOutcome::Loaded) {
       Require(IsRowFailure(outcome), "a row fails as truncated, corrupt or not gray");

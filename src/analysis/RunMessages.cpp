@@ -1,66 +1,88 @@
 #include "RunMessages.h"
 
 namespace mottlex {
+namespace {
+
+struct TLoadMessageRow {
+  TLoadOutcome outcome;
+  TOutcomeReport report;
+};
 
 // The width and height messages say the horizontal or vertical size is too
 // large and that only 65535 pixels or less are supported; the pixel-count
-// message says the same of width x height.
-TOutcomeReport ReportOf(TLoadOutcome outcome) {
-  switch (outcome) {
-    case TLoadOutcome::InputNotOpened:
-      return {true, false, "I can not open an input file."};
-    case TLoadOutcome::NotBitmap:
-      return {false, false, "Error：bmp file ではありません。"};
-    case TLoadOutcome::InputTruncated:  // the size is shown when it was read
-      return {true, true, "I can not read the whole input file."};
-    case TLoadOutcome::WidthTooLarge:
-      return {false, false, "横のサイズが大きすぎます。65535 ピクセル以下のみサポートしています。"};
-    case TLoadOutcome::HeightTooLarge:
-      return {false, true, "縦のサイズが大きすぎます。65535 ピクセル以下のみサポートしています。"};
-    case TLoadOutcome::TooManyPixels:
-      return {false, true, "画素数が多すぎます。2147483647 ピクセル以下のみサポートしています。"};
-    case TLoadOutcome::NotEightBit:
-      return {false, true, "Error：256mode bmp file ではありません。"};
-    case TLoadOutcome::Compressed:
-      return {false, true, "Error：圧縮された bmp file には対応していません。"};
-    case TLoadOutcome::CorruptRle:
-      return {false, true, "Error：RLE8 圧縮データが壊れています。"};
-    case TLoadOutcome::CorruptImage:
-      return {false, true, "Error：画像データが壊れています。"};
-    case TLoadOutcome::NotGray:
-      return {false, true, "Error：グレースケール画像ではありません。"};
-    case TLoadOutcome::Transparent:
-      return {false, true, "Error：透明なピクセルを含む画像には対応していません。"};
-    case TLoadOutcome::UnsupportedSamples:
-      return {false, true, "Error：1～16 bit の整数サンプル以外には対応していません。"};
-    case TLoadOutcome::SampleAboveMaxval:
-      return {false, true, "Error：maxval を超えるサンプルがあります。"};
-    case TLoadOutcome::LossyJpeg:
-      return {false, false,
-              "Error：JPEG file には対応していません。非可逆圧縮は測るべきノイズそのものを変えてしまいます。"
-              "可逆形式 (BMP, PNG, TIFF, PGM) の元画像を測定してください。"};
-    case TLoadOutcome::RegionOutside:
-      return {false, true, "Error：指定した領域が画像からはみ出しています。"};
-    case TLoadOutcome::RegionTooSmall:
-      return {false, true, "Error：指定した領域が小さすぎます。11 x 11 ピクセル以上を指定してください。"};
-    case TLoadOutcome::Loaded:
-      break;
+// message says the same of width x height. The size is shown before a
+// message only when the header gave it.
+const TLoadMessageRow kLoadMessages[] = {
+    {TLoadOutcome::InputNotOpened, {.emptyLineFirst = true, .showsSize = false,
+                                    .message = "I can not open an input file."}},
+    {TLoadOutcome::NotBitmap, {.emptyLineFirst = false, .showsSize = false,
+                               .message = "Error：bmp file ではありません。"}},
+    {TLoadOutcome::InputTruncated, {.emptyLineFirst = true, .showsSize = true,
+                                    .message = "I can not read the whole input file."}},
+    {TLoadOutcome::WidthTooLarge,
+     {.emptyLineFirst = false, .showsSize = false,
+      .message = "横のサイズが大きすぎます。65535 ピクセル以下のみサポートしています。"}},
+    {TLoadOutcome::HeightTooLarge,
+     {.emptyLineFirst = false, .showsSize = true,
+      .message = "縦のサイズが大きすぎます。65535 ピクセル以下のみサポートしています。"}},
+    {TLoadOutcome::TooManyPixels,
+     {.emptyLineFirst = false, .showsSize = true,
+      .message = "画素数が多すぎます。2147483647 ピクセル以下のみサポートしています。"}},
+    {TLoadOutcome::NotEightBit, {.emptyLineFirst = false, .showsSize = true,
+                                 .message = "Error：256mode bmp file ではありません。"}},
+    {TLoadOutcome::Compressed, {.emptyLineFirst = false, .showsSize = true,
+                                .message = "Error：圧縮された bmp file には対応していません。"}},
+    {TLoadOutcome::CorruptRle, {.emptyLineFirst = false, .showsSize = true,
+                                .message = "Error：RLE8 圧縮データが壊れています。"}},
+    {TLoadOutcome::CorruptImage, {.emptyLineFirst = false, .showsSize = true,
+                                  .message = "Error：画像データが壊れています。"}},
+    {TLoadOutcome::NotGray, {.emptyLineFirst = false, .showsSize = true,
+                             .message = "Error：グレースケール画像ではありません。"}},
+    {TLoadOutcome::Transparent, {.emptyLineFirst = false, .showsSize = true,
+                                 .message = "Error：透明なピクセルを含む画像には対応していません。"}},
+    {TLoadOutcome::UnsupportedSamples,
+     {.emptyLineFirst = false, .showsSize = true,
+      .message = "Error：1～16 bit の整数サンプル以外には対応していません。"}},
+    {TLoadOutcome::SampleAboveMaxval, {.emptyLineFirst = false, .showsSize = true,
+                                       .message = "Error：maxval を超えるサンプルがあります。"}},
+    {TLoadOutcome::LossyJpeg,
+     {.emptyLineFirst = false, .showsSize = false,
+      .message = "Error：JPEG file には対応していません。非可逆圧縮は測るべきノイズそのものを変えてしまいます。"
+                 "可逆形式 (BMP, PNG, TIFF, PGM) の元画像を測定してください。"}},
+    {TLoadOutcome::RegionOutside, {.emptyLineFirst = false, .showsSize = true,
+                                   .message = "Error：指定した領域が画像からはみ出しています。"}},
+    {TLoadOutcome::RegionTooSmall,
+     {.emptyLineFirst = false, .showsSize = true,
+      .message = "Error：指定した領域が小さすぎます。11 x 11 ピクセル以上を指定してください。"}},
+    {TLoadOutcome::Loaded, {.emptyLineFirst = false, .showsSize = true, .message = ""}},
+};
+
+struct TNoiseMessageRow {
+  TNoiseOutcome outcome;
+  TOutcomeReport report;
+};
+
+const TNoiseMessageRow kNoiseMessages[] = {
+    {TNoiseOutcome::ResultFileNotOpened, {.emptyLineFirst = true, .showsSize = false,
+                                          .message = "I can not open an output file."}},
+    {TNoiseOutcome::ResultFileNotWritten, {.emptyLineFirst = true, .showsSize = false,
+                                           .message = "I can not write an output file."}},
+    {TNoiseOutcome::NoNoise, {.emptyLineFirst = false, .showsSize = false, .message = "This image has no noise."}},
+    {TNoiseOutcome::Measured, {.emptyLineFirst = true, .showsSize = false, .message = "Success!!"}},
+};
+
+template <class TRows, class TOutcome>
+TOutcomeReport LookUp(const TRows& rows, TOutcome outcome) {
+  for (const auto& row : rows) {
+    if (row.outcome == outcome) return row.report;
   }
-  return {false, true, ""};
+  return {};
 }
 
-TOutcomeReport ReportOf(TNoiseOutcome outcome) {
-  switch (outcome) {
-    case TNoiseOutcome::ResultFileNotOpened:
-      return {true, false, "I can not open an output file."};
-    case TNoiseOutcome::ResultFileNotWritten:
-      return {true, false, "I can not write an output file."};
-    case TNoiseOutcome::NoNoise:
-      return {false, false, "This image has no noise."};
-    case TNoiseOutcome::Measured:
-      break;
-  }
-  return {true, false, "Success!!"};
-}
+}  // namespace
+
+TOutcomeReport ReportOf(TLoadOutcome outcome) { return LookUp(kLoadMessages, outcome); }
+
+TOutcomeReport ReportOf(TNoiseOutcome outcome) { return LookUp(kNoiseMessages, outcome); }
 
 }  // namespace mottlex

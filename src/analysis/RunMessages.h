@@ -1,10 +1,10 @@
 // Every fixed text a run writes to the log or the Execute button, and which of
-// them each way out of a run reports.
+// them each way out of a run reports: the one table of the tool's messages.
 #pragma once
 
 #include <string>
 
-#include "AnalysisTypes.h"
+#include "Outcomes.h"
 
 namespace mottlex {
 
@@ -15,12 +15,17 @@ inline const std::string kIdleCaption = "Execute";
 inline const std::string kNotAvailable = "NA";
 // Logged after the size when a TIFF holds more than one image.
 inline const std::string kFirstPageOnly = "複数ページの TIFF file です。最初のページのみ測定します。";
+// The message of the invalid-operation error that ends a run on an image
+// (or region) too small for every lag window to hold two values.
+inline const std::string kTooSmall =
+    "Invalid floating point operation: the image must be at least 11 x 11 pixels, "
+    "so that every lag window holds two or more pixels";
 }  // namespace RunText
 
 // What the log gets for one way out of a run.
 struct TOutcomeReport {
-  bool emptyLineFirst;  // an empty line before the message
-  bool showsSize;       // the size fields are written before the message
+  bool emptyLineFirst = false;  // an empty line before the message
+  bool showsSize = false;       // the size fields are written before the message
   std::string message;
 };
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "NoiseProfile.h"
-#include "NoiseSums.h"
+#include "stats/NoiseProfile.h"
+#include "stats/NoiseSums.h"
 
 namespace mottlex {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ImageRegion.h"
+#include "image/ImageRegion.h"
 
 namespace mottlex {
 

@@ -5,7 +5,9 @@
 #include <ostream>
 #include <string>
 
-#include "AnalysisTypes.h"
+#include "image/ImageStore.h"
+#include "Outcomes.h"
+#include "RunReporter.h"
 
 namespace mottlex {
 

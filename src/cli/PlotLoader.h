@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "NoiseProfile.h"
+#include "stats/NoiseProfile.h"
 
 namespace mottlex {
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <iostream>
 
-#include "AnalysisRun.h"
 #include "ConsoleReporter.h"
 #include "Exceptions.h"
 #include "FloatText.h"
-#include "ProfileTable.h"
+#include "output/ProfileTable.h"
+#include "run/AnalysisRun.h"
 #include "RunMessages.h"
 #if defined(MOTTLEX_HAVE_PLOT)
 #include "PlotLoader.h"
@@ -53,14 +53,11 @@ bool FinishProfile(const TCliOptions& options, const TNoiseProfile& profile) {
 
 // A region that does not fit the image is the caller's mistake rather than
 // the file's: the command line treats it as a usage error.
-bool RegionRefused(const TNoiseProfile& profile) {
-  return profile.message == ReportOf(TLoadOutcome::RegionOutside).message ||
-         profile.message == ReportOf(TLoadOutcome::RegionTooSmall).message;
-}
-
-int ExitStatusOf(TRunEnd end, const TNoiseProfile& profile) {
-  if (end != TRunEnd::Failed) return kExitMeasured;
-  return RegionRefused(profile) ? kExitUsage : kExitFailed;
+int ExitStatusOf(const TRunResult& result) {
+  if (result.end != TRunEnd::Failed) return kExitMeasured;
+  const bool regionRefused =
+      result.load == TLoadOutcome::RegionOutside || result.load == TLoadOutcome::RegionTooSmall;
+  return regionRefused ? kExitUsage : kExitFailed;
 }
 
 }  // namespace
@@ -71,17 +68,18 @@ int RunSingleImage(const TCliOptions& options) {
   TConsoleReporter reporter(std::cout);
   try {
     if (!options.WantsProfile() && !options.region) {
-      const TRunEnd end = RunAnalysis(path, reporter);
+      const TRunResult result = RunAnalysis(path, reporter);
       reporter.PrintFields();
-      return end == TRunEnd::Failed ? kExitFailed : kExitMeasured;
+      return ExitStatusOf(result);
     }
     TRunOptions runOptions;
     runOptions.profileLags = options.lags.value_or(options.WantsProfile() ? kDefaultProfileLags : kResultLags);
     runOptions.region = options.region;
     TNoiseProfile profile;
-    const TRunEnd end = RunAnalysis(path, reporter, runOptions, profile);
+    runOptions.profile = &profile;
+    const TRunResult result = RunAnalysis(path, reporter, runOptions);
     reporter.PrintFields();
-    if (end == TRunEnd::Failed || !options.WantsProfile()) return ExitStatusOf(end, profile);
+    if (result.end == TRunEnd::Failed || !options.WantsProfile()) return ExitStatusOf(result);
     return FinishProfile(options, profile) ? kExitMeasured : kExitFailed;
   } catch (const EInvalidOp& error) {
     reporter.PrintFields();

@@ -3,8 +3,8 @@
 #include <exception>
 #include <filesystem>
 
-#include "AnalysisRun.h"
 #include "Exceptions.h"
+#include "run/AnalysisRun.h"
 
 namespace mottlex {
 namespace {
@@ -40,9 +40,9 @@ TImageMeasurement MeasureForTable(const std::string& file, const TTableSettings&
   options.region = settings.region;
   options.resultFile = settings.eachFolder ? EachResultFile(*settings.eachFolder, file) : "";
   options.store = &store;
+  options.profile = &measurement.profile;
   try {
-    const TRunEnd end = RunAnalysis(file, reporter, options, measurement.profile);
-    measurement.failed = end == TRunEnd::Failed;
+    measurement.failed = RunAnalysis(file, reporter, options).end == TRunEnd::Failed;
   } catch (const Exception& error) {  // an image too small to measure
     measurement.failed = true;
     measurement.profile.message = error.Message();

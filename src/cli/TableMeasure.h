@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "AnalysisTypes.h"
-#include "ImageRegion.h"
+#include "image/ImageRegion.h"
+#include "image/ImageStore.h"
+#include "Outcomes.h"
+#include "RunReporter.h"
 #include "TableRow.h"
 
 namespace mottlex {

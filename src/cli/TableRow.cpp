@@ -1,10 +1,10 @@
 #include "TableRow.h"
 
-#include <charconv>
 #include <vector>
 
-#include "NoiseSums.h"
-#include "ResultFile.h"
+#include "output/FixedDecimal.h"
+#include "output/ProfileTable.h"
+#include "stats/NoiseSums.h"
 
 namespace mottlex {
 namespace {
@@ -15,20 +15,6 @@ std::string HeaderText() {
     for (int lag = 1; lag <= kResultLags; ++lag) (header += ',').append(direction).append(std::to_string(lag));
   }
   return header + ",grain_v,grain_h\n";
-}
-
-std::string TwoDecimals(double value) {
-  char buffer[400];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2).ptr;
-  return std::string(buffer, end);
-}
-
-// As the single run prints it, without the unit: pixels with two decimals,
-// "> L" when not reached by the last lag, empty without noise.
-std::string GrainField(const TNoiseProfile& profile, const std::optional<TGrainLength>& grain) {
-  if (!grain) return "";
-  if (!grain->reached) return "> " + std::to_string(profile.lags.size());
-  return TwoDecimals(grain->pixels);
 }
 
 std::string OutcomeField(const TImageMeasurement& measurement) {
@@ -45,13 +31,13 @@ std::vector<std::string> NumberFields(const TImageMeasurement& measurement) {
   std::vector<std::string> fields(1 + 2 * kResultLags + 2);
   const TNoiseProfile& profile = measurement.profile;
   if (measurement.failed || !profile.measured) return fields;
-  fields[0] = FixedFive(profile.overallDeviation);
+  fields[0] = FixedDecimal(profile.overallDeviation, 5);
   for (std::size_t j = 0; j < profile.lags.size() && j < kResultLags; ++j) {
-    fields[1 + j] = FixedFive(profile.lags[j].vertical.ratio);
-    fields[1 + kResultLags + j] = FixedFive(profile.lags[j].horizontal.ratio);
+    fields[1 + j] = FixedDecimal(profile.lags[j].vertical.ratio, 5);
+    fields[1 + kResultLags + j] = FixedDecimal(profile.lags[j].horizontal.ratio, 5);
   }
-  fields[1 + 2 * kResultLags] = GrainField(profile, profile.grainVertical);
-  fields[2 + 2 * kResultLags] = GrainField(profile, profile.grainHorizontal);
+  fields[1 + 2 * kResultLags] = GrainLengthPixels(profile, true);
+  fields[2 + 2 * kResultLags] = GrainLengthPixels(profile, false);
   return fields;
 }
 

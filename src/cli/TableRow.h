@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "ImageRegion.h"
-#include "NoiseProfile.h"
+#include "image/ImageRegion.h"
+#include "stats/NoiseProfile.h"
 
 namespace mottlex {
 

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "NoiseProfile.h"
 #include "ProgressLine.h"
 #include "RunMessages.h"
 #include "SingleRun.h"
+#include "stats/NoiseProfile.h"
 #include "TableInputs.h"
 #include "TableMeasure.h"
 #include "TableOutput.h"

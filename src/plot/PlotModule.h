@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "NoiseProfile.h"
+#include "stats/NoiseProfile.h"
 
 // The module's one entry, found by name. Sets `error` to what went wrong, or
 // clears it.

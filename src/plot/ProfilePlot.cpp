@@ -11,8 +11,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "ProfileTable.h"
-#include "ResultFile.h"
+#include "output/FixedDecimal.h"
+#include "output/ProfileTable.h"
 
 namespace mottlex {
 namespace {
@@ -107,7 +107,7 @@ class TPlotPainter {
     painter_.setFont(bold);
     const QFontMetricsF metrics(bold);
     QString tail;
-    if (profile_.measured) tail = ", SD = " + QString::fromStdString(FixedFive(profile_.overallDeviation));
+    if (profile_.measured) tail = ", SD = " + QString::fromStdString(FixedDecimal(profile_.overallDeviation, 5));
     const QString head = profile_.imagePath.empty() ? "Noise profile" : "Noise profile of ";
     const double room = area_.width() - 2 * line_ - metrics.horizontalAdvance(head + tail);
     const QString name = metrics.elidedText(FileNameOf(profile_.imagePath), Qt::ElideMiddle, std::max(room, line_));

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "NoiseProfile.h"
+#include "stats/NoiseProfile.h"
 
 class QPainter;
 class QRect;

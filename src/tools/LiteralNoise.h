@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "AnalysisTypes.h"
+#include "image/ImageStore.h"
+#include "Outcomes.h"
+#include "RunReporter.h"
 
 namespace mottlex {
 

@@ -1,23 +1,14 @@
 #include "ProfileText.h"
 
 #include <cmath>
-#include <cstdio>
-#include <sstream>
 
-#include "ProfileTable.h"
-#include "ResultFile.h"
+#include "output/FixedDecimal.h"
+#include "output/ProfileTable.h"
 
 namespace mottlex {
 namespace {
 
 constexpr double kMetresPerInch = 0.0254;
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::istringstream stream(text);
-  for (std::string part; std::getline(stream, part, separator);) parts.push_back(part);
-  return parts;
-}
 
 // Whole dots per inch when the file's pixels per metre round to them (2835
 // is 72 dpi), else one decimal; "?" for a direction the file leaves out.
@@ -25,9 +16,7 @@ std::string DotsPerInch(double pixelsPerMetre) {
   if (pixelsPerMetre <= 0) return "?";
   const double dpi = pixelsPerMetre * kMetresPerInch;
   const bool whole = std::fabs(dpi - std::round(dpi)) < 0.05;
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", whole ? 0 : 1, whole ? std::round(dpi) : dpi);
-  return text;
+  return whole ? FixedDecimal(std::round(dpi), 0) : FixedDecimal(dpi, 1);
 }
 
 }  // namespace
@@ -37,12 +26,9 @@ std::vector<std::string> ProfileTableTitles() {
 }
 
 std::vector<std::vector<std::string>> ProfileTableRows(const TNoiseProfile& profile) {
-  std::vector<std::vector<std::string>> rows;
-  if (!profile.measured) return rows;
-  // The clipboard's own lines, so that the table and Copy cannot differ.
-  const std::vector<std::string> lines = Split(ProfileTableText(profile, '\t'), '\n');
-  for (std::size_t i = 1; i < lines.size(); ++i) rows.push_back(Split(lines[i], '\t'));
-  return rows;
+  if (!profile.measured) return {};
+  // The clipboard's own cells, so that the table and Copy cannot differ.
+  return ProfileTableCells(profile);
 }
 
 std::string ImageText(const TNoiseProfile& profile) {
@@ -55,7 +41,7 @@ std::string ImageText(const TNoiseProfile& profile) {
 
 std::string DeviationText(const TNoiseProfile& profile) {
   if (!profile.measured) return std::string();
-  return FixedFive(profile.overallDeviation) + " (" + std::to_string(profile.overallCount) + " pixels)";
+  return FixedDecimal(profile.overallDeviation, 5) + " (" + std::to_string(profile.overallCount) + " pixels)";
 }
 
 std::string BothGrainLengthsText(const TNoiseProfile& profile) {

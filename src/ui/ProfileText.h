@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "NoiseProfile.h"
+#include "stats/NoiseProfile.h"
 
 namespace mottlex {
 

@@ -1,6 +1,6 @@
 #include "Unit1.h"
 
-#include "AnalysisRun.h"
+#include "run/AnalysisRun.h"
 #include "Unit1Form.h"
 #include "Unit2.h"
 
@@ -54,7 +54,9 @@ void TForm1::Button1Click(TObject*) {
 // standard error report.
 void TForm1::Button2Click(TObject*) {
   try {
-    RunAnalysis(Edit1->Text(), *this, kDefaultProfileLags, Profile);
+    TRunOptions options;
+    options.profile = &Profile;
+    RunAnalysis(Edit1->Text(), *this, options);
   } catch (...) {
     UpdateProfileForm();
     throw;

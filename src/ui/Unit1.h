@@ -6,14 +6,16 @@
 #include <cstdint>
 #include <string>
 
-#include "AnalysisTypes.h"
 #include "Button.h"
 #include "Edit.h"
 #include "Form.h"
+#include "image/ImageStore.h"
 #include "Label.h"
 #include "Memo.h"
-#include "NoiseProfile.h"
 #include "OpenDialog.h"
+#include "Outcomes.h"
+#include "RunReporter.h"
+#include "stats/NoiseProfile.h"
 
 namespace mottlex {
 

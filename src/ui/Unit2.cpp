@@ -4,8 +4,8 @@
 
 #include "Clipboard.h"
 #include "Exceptions.h"
+#include "output/ProfileTable.h"
 #include "ProfilePlot.h"
-#include "ProfileTable.h"
 #include "ProfileText.h"
 #include "Unit2Form.h"
 

@@ -6,9 +6,9 @@
 #include "Button.h"
 #include "Form.h"
 #include "Label.h"
-#include "NoiseProfile.h"
 #include "PaintBox.h"
 #include "SaveDialog.h"
+#include "stats/NoiseProfile.h"
 #include "StringGrid.h"
 
 namespace mottlex {

@@ -1,6 +1,6 @@
 // Whole runs through files: every way out, with the reporter's conversation
 // in order and the state of "resultSD.csv".
-#include "AnalysisRun.h"
+#include "run/AnalysisRun.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,7 +121,7 @@ TEST(AnalysisRun, EveryWayOutReportsInOrder) {
     folder.WriteFile("resultSD.csv", {kEarlierResult.begin(), kEarlierResult.end()});
     const std::string path = c.prepare(folder);
     TRecordingReporter reporter;
-    EXPECT_EQ(RunAnalysis(path, reporter), c.end);
+    EXPECT_EQ(RunAnalysis(path, reporter).end, c.end);
     EXPECT_THAT(reporter.calls, ElementsAreArray(Framed(c.middle)));
     if (c.keepsEarlierResult) {
       EXPECT_EQ(ReadWholeFile("resultSD.csv"), kEarlierResult);
@@ -150,12 +150,15 @@ TEST(AnalysisRun, SmallImageAfterLargeGivesWhatAFreshProgramGives) {
   auto freshImage = std::make_unique<TGrayImage>();
   auto freshGrid = std::make_unique<TSampleGrid>();
   TRecordingReporter fresh;
-  ASSERT_EQ(RunAnalysis(small, fresh, *freshImage, *freshGrid), TRunEnd::Measured);
+  TRunOptions freshMatrices;
+  freshMatrices.store = freshImage.get();
+  freshMatrices.grid = freshGrid.get();
+  ASSERT_EQ(RunAnalysis(small, fresh, freshMatrices).end, TRunEnd::Measured);
   const std::string freshFile = ReadWholeFile("resultSD.csv");
 
   TRecordingReporter first, second;
-  ASSERT_EQ(RunAnalysis(large, first), TRunEnd::Measured);
-  ASSERT_EQ(RunAnalysis(small, second), TRunEnd::Measured);
+  ASSERT_EQ(RunAnalysis(large, first).end, TRunEnd::Measured);
+  ASSERT_EQ(RunAnalysis(small, second).end, TRunEnd::Measured);
   EXPECT_EQ(second.calls, fresh.calls);
   EXPECT_EQ(ReadWholeFile("resultSD.csv"), freshFile);
 }

@@ -1,5 +1,5 @@
 // The header checks, each on a few patched bytes of a real 8-bit bitmap.
-#include "BitmapHeader.h"
+#include "decode/BitmapHeader.h"
 
 #include <gtest/gtest.h>
 

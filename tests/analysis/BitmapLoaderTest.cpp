@@ -1,5 +1,5 @@
 // Loading real files into an image store, and converting the store.
-#include "BitmapLoader.h"
+#include "decode/ImageDecoder.h"
 
 #include <sys/stat.h>
 
@@ -173,7 +173,7 @@ TEST_F(BitmapLoaderTest, StreamedFormsComeWithRowsAndLeaveTheStoreUntouched) {
     EXPECT_EQ(result.height, form.height);
     ASSERT_NE(result.rows, nullptr);
     std::vector<std::uint16_t> row(static_cast<std::size_t>(form.width));
-    for (std::int32_t r = 0; r < form.height; ++r) ASSERT_EQ(result.rows->ReadRow(row.data()), TLoadOutcome::Loaded);
+    for (std::int32_t r = 0; r < form.height; ++r) ASSERT_FALSE(result.rows->ReadRow(row.data()));
     EXPECT_TRUE(Untouched());
   }
 }

@@ -1,13 +1,13 @@
 // Bitmaps read row by row: RLE8 decoding, 24- and 32-bit gray, 8-bit beyond
 // the store's size, all through the loader's front door.
-#include "BitmapRows.h"
+#include "decode/Decoders.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "ImageLoader.h"
+#include "decode/ImageDecoder.h"
 #include "TestFiles.h"
 
 namespace mottlex {
@@ -32,7 +32,7 @@ TReadOut ReadEveryRow(TRowReader& reader) {
   const auto width = static_cast<std::size_t>(reader.Info().width);
   for (std::int32_t r = 0; r < reader.Info().height; ++r) {
     std::vector<std::uint16_t> row(width + kGuardSamples, kGuard);
-    out.outcome = reader.ReadRow(row.data());
+    out.outcome = reader.ReadRow(row.data()).value_or(TLoadOutcome::Loaded);
     for (std::size_t i = width; i < row.size(); ++i) out.guardIntact = out.guardIntact && row[i] == kGuard;
     if (out.outcome != TLoadOutcome::Loaded) break;
     row.resize(width);

@@ -5,10 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "AnalysisRun.h"
 #include "Fixtures.h"
 #include "FloatText.h"
 #include "RecordingReporter.h"
+#include "run/AnalysisRun.h"
 #include "TestFiles.h"
 
 namespace mottlex {
@@ -24,7 +24,7 @@ TEST(CommaLocale, FileKeepsFullStopsWhileTheWindowShowsCommas) {
   testing::TScratchDirectory folder;
   const std::string path = folder.WriteBitmap("stripes.bmp", testing::VerticalStripes());
   testing::TRecordingReporter reporter;
-  ASSERT_EQ(RunAnalysis(path, reporter), TRunEnd::Measured);
+  ASSERT_EQ(RunAnalysis(path, reporter).end, TRunEnd::Measured);
 
   EXPECT_THAT(reporter.calls, ::testing::Contains("result HorizontalLag1 1,4088"));
   const auto lines = testing::ResultLines();

@@ -1,6 +1,6 @@
 // Which decoder the first bytes of a file choose, and what the front door
 // does with formats it refuses outright.
-#include "ImageFormat.h"
+#include "decode/Decoders.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "ImageLoader.h"
+#include "decode/ImageDecoder.h"
 #include "TestFiles.h"
 
 namespace mottlex {

@@ -1,6 +1,6 @@
 // The noise profile: lags past the result file's, the grain length, and the
 // profile a run hands back on each way out.
-#include "NoiseProfile.h"
+#include "stats/NoiseProfile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,13 +8,14 @@
 #include <cmath>
 #include <random>
 
-#include "AnalysisRun.h"
 #include "Exceptions.h"
 #include "Fixtures.h"
 #include "LiteralNoise.h"
+#include "output/FixedDecimal.h"
+#include "output/ResultFile.h"
 #include "PnmWriter.h"
 #include "RecordingReporter.h"
-#include "ResultFile.h"
+#include "run/AnalysisRun.h"
 #include "TestFiles.h"
 
 namespace mottlex {
@@ -22,6 +23,12 @@ namespace {
 
 using testing::TRecordingReporter;
 using testing::TScratchDirectory;
+
+TRunOptions WithProfile(TNoiseProfile& profile) {
+  TRunOptions options;
+  options.profile = &profile;
+  return options;
+}
 
 struct TGrainCase {
   const char* name;
@@ -176,9 +183,9 @@ TEST(ProfiledRun, AgreesWithTheResultFileAndThePlainTranscription) {
   for (const TInput& input : inputs) {
     SCOPED_TRACE(input.path);
     TRecordingReporter plain, profiled;
-    ASSERT_EQ(RunAnalysis(input.path, plain), TRunEnd::Measured);
+    ASSERT_EQ(RunAnalysis(input.path, plain).end, TRunEnd::Measured);
     TNoiseProfile profile;
-    ASSERT_EQ(RunAnalysis(input.path, profiled, kDefaultProfileLags, profile), TRunEnd::Measured);
+    ASSERT_EQ(RunAnalysis(input.path, profiled, WithProfile(profile)).end, TRunEnd::Measured);
     EXPECT_EQ(profiled.calls, plain.calls);
     ASSERT_TRUE(profile.measured);
     EXPECT_EQ(profile.message, "Success!!");
@@ -188,21 +195,21 @@ TEST(ProfiledRun, AgreesWithTheResultFileAndThePlainTranscription) {
 
     const std::vector<std::string> lines = testing::ResultLines();
     ASSERT_EQ(lines.size(), 23u);
-    EXPECT_EQ(testing::ResultFields(lines[0])[1], FixedFive(profile.overallDeviation));
+    EXPECT_EQ(testing::ResultFields(lines[0])[1], FixedDecimal(profile.overallDeviation, 5));
     for (int j = 1; j <= 10; ++j) {
       const TProfileLag& lag = profile.lags[j - 1];
-      EXPECT_EQ(lines[1 + j], std::to_string(j) + "," + FixedFive(lag.vertical.deviation) + "," +
-                                  FixedFive(lag.vertical.ratio) + "," + std::to_string(lag.vertical.count));
-      EXPECT_EQ(lines[12 + j], std::to_string(j) + "," + FixedFive(lag.horizontal.deviation) + "," +
-                                   FixedFive(lag.horizontal.ratio) + "," + std::to_string(lag.horizontal.count));
+      EXPECT_EQ(lines[1 + j], std::to_string(j) + "," + FixedDecimal(lag.vertical.deviation, 5) + "," +
+                                  FixedDecimal(lag.vertical.ratio, 5) + "," + std::to_string(lag.vertical.count));
+      EXPECT_EQ(lines[12 + j], std::to_string(j) + "," + FixedDecimal(lag.horizontal.deviation, 5) + "," +
+                                   FixedDecimal(lag.horizontal.ratio, 5) + "," + std::to_string(lag.horizontal.count));
     }
     for (int j : {11, 33, int(profile.lags.size())}) {
       SCOPED_TRACE(j);
       const TProfileLag& lag = profile.lags[j - 1];
-      EXPECT_EQ(FixedFive(lag.vertical.deviation),
-                FixedFive(LiteralLagDeviation(input.rows, input.width, input.height, j, true)));
-      EXPECT_EQ(FixedFive(lag.horizontal.deviation),
-                FixedFive(LiteralLagDeviation(input.rows, input.width, input.height, j, false)));
+      EXPECT_EQ(FixedDecimal(lag.vertical.deviation, 5),
+                FixedDecimal(LiteralLagDeviation(input.rows, input.width, input.height, j, true), 5));
+      EXPECT_EQ(FixedDecimal(lag.horizontal.deviation, 5),
+                FixedDecimal(LiteralLagDeviation(input.rows, input.width, input.height, j, false), 5));
       EXPECT_EQ(lag.vertical.count, std::int64_t{input.height - j} * input.width);
     }
   }
@@ -212,23 +219,23 @@ TEST(ProfiledRun, HoldsNoNumbersAfterAFailedRun) {
   TScratchDirectory folder;
   TRecordingReporter reporter;
   TNoiseProfile profile;
-  ASSERT_EQ(RunAnalysis(folder.WriteBitmap("in.bmp", NoisyBitmap(40, 30)), reporter, 64, profile),
+  ASSERT_EQ(RunAnalysis(folder.WriteBitmap("in.bmp", NoisyBitmap(40, 30)), reporter, WithProfile(profile)).end,
             TRunEnd::Measured);
   ASSERT_TRUE(profile.measured);
 
-  ASSERT_EQ(RunAnalysis("missing.bmp", reporter, 64, profile), TRunEnd::Failed);
+  ASSERT_EQ(RunAnalysis("missing.bmp", reporter, WithProfile(profile)).end, TRunEnd::Failed);
   EXPECT_FALSE(profile.measured);
   EXPECT_EQ(profile.message, "I can not open an input file.");
   EXPECT_TRUE(profile.lags.empty());
   EXPECT_EQ(profile.overallDeviation, 0);
 
-  EXPECT_THROW(RunAnalysis(folder.WriteBitmap("narrow.bmp", NoisyBitmap(5, 100)), reporter, 64, profile),
+  EXPECT_THROW(RunAnalysis(folder.WriteBitmap("narrow.bmp", NoisyBitmap(5, 100)), reporter, WithProfile(profile)),
                EInvalidOp);
   EXPECT_FALSE(profile.measured);
   EXPECT_THAT(profile.message, ::testing::StartsWith("Invalid floating point operation"));
   EXPECT_TRUE(profile.lags.empty());
 
-  ASSERT_EQ(RunAnalysis(folder.WriteBitmap("flat.bmp", testing::Uniform(30, 20, 9)), reporter, 64, profile),
+  ASSERT_EQ(RunAnalysis(folder.WriteBitmap("flat.bmp", testing::Uniform(30, 20, 9)), reporter, WithProfile(profile)).end,
             TRunEnd::NoNoise);
   EXPECT_TRUE(profile.measured);
   EXPECT_TRUE(profile.noNoise);

@@ -1,6 +1,6 @@
 // The statistics stage: exact lines of "resultSD.csv", the shown ratios, and
 // agreement byte for byte with a plain 21-pass transcription.
-#include "NoiseStatistics.h"
+#include "output/ResultFile.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

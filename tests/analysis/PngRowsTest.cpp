@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "ImageLoader.h"
+#include "decode/ImageDecoder.h"
 #include "PngWriter.h"
 #include "ProcessMemory.h"
 #include "TestFiles.h"
@@ -73,7 +73,7 @@ class PngRowsTest : public ::testing::Test {
     const TImageInfo& info = rows.Info();
     std::vector<std::uint16_t> row(static_cast<std::size_t>(info.width));
     for (std::int32_t r = 0; r < info.height; ++r) {
-      read.outcome = rows.ReadRow(row.data());
+      read.outcome = rows.ReadRow(row.data()).value_or(TLoadOutcome::Loaded);
       if (read.outcome != TLoadOutcome::Loaded) return read;
       ++read.rowsDelivered;
       read.samples.insert(read.samples.end(), row.begin(), row.end());

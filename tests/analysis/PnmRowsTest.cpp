@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ImageLoader.h"
+#include "decode/ImageDecoder.h"
 #include "PnmWriter.h"
 #include "TestFiles.h"
 
@@ -45,7 +45,7 @@ class PnmRowsTest : public ::testing::Test {
     decoded.info = rows.Info();
     std::vector<std::uint16_t> row(static_cast<std::size_t>(decoded.info.width));
     for (std::int32_t r = 0; r < decoded.info.height; ++r) {
-      decoded.rows = rows.ReadRow(row.data());
+      decoded.rows = rows.ReadRow(row.data()).value_or(TLoadOutcome::Loaded);
       if (decoded.rows != TLoadOutcome::Loaded) {
         decoded.failedRow = r;
         break;

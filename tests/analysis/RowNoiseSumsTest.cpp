@@ -11,11 +11,10 @@
 #include "ExactStatistics.h"
 #include "Fixtures.h"
 #include "LiteralNoise.h"
-#include "NoiseStatistics.h"
-#include "NoiseSums.h"
+#include "output/ResultFile.h"
 #include "RecordingReporter.h"
-#include "ResultFile.h"
-#include "StatisticFormulas.h"
+#include "stats/NoiseSums.h"
+#include "stats/StatisticFormulas.h"
 #include "TestFiles.h"
 
 namespace mottlex {

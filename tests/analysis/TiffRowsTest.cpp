@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "ImageLoader.h"
+#include "decode/ImageDecoder.h"
 #include "TestFiles.h"
 #include "TiffWriter.h"
 
@@ -63,7 +63,7 @@ class TiffRowsTest : public ::testing::Test {
     reading.info = result.rows->Info();
     std::vector<std::uint16_t> row(static_cast<std::size_t>(reading.info.width));
     for (; reading.rowsRead < reading.info.height; ++reading.rowsRead) {
-      reading.ended = result.rows->ReadRow(row.data());
+      reading.ended = result.rows->ReadRow(row.data()).value_or(TLoadOutcome::Loaded);
       if (reading.ended != TLoadOutcome::Loaded) break;
       reading.samples.insert(reading.samples.end(), row.begin(), row.end());
     }

@@ -84,8 +84,10 @@ TEST(CommandLine, WritesTheProfileTableAndPrintsTheGrainLengths) {
   folder.WriteBitmap("stripes.bmp", testing::VerticalStripes());
   const TProcessResult result = RunCli("--lags 12 --profile profile.csv stripes.bmp");
   EXPECT_EQ(result.status, 0) << result.output;
-  // Along the stripes nothing changes; across them lag 1 already passes the mark.
-  EXPECT_NE(result.output.find("Stdev - Vert2: 0\nGrain length - Vert.: > 10 px\nGrain length - Hori.: 0.69 px\n"),
+  // Along the stripes nothing changes; across them lag 1 already passes the
+  // mark. The bitmap states 72 dpi, so the length is given in micrometres too.
+  EXPECT_NE(result.output.find(
+                "Stdev - Vert2: 0\nGrain length - Vert.: > 10 px\nGrain length - Hori.: 0.69 px (244.0 µm)\n"),
             std::string::npos)
       << result.output;
   const std::string table = testing::ReadWholeFile("profile.csv");

@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <sstream>
 
-#include "AnalysisRun.h"
 #include "BitmapWriter.h"
 #include "CliProcess.h"
 #include "ConsoleReporter.h"
 #include "Exceptions.h"
 #include "ProcessMemory.h"
+#include "run/AnalysisRun.h"
 #include "RunExpectations.h"
 #include "TempFolder.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "NoiseSums.h"
+#include "stats/NoiseSums.h"
 
 namespace mottlex::testing {
 

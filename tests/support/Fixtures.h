@@ -4,8 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "AnalysisTypes.h"
 #include "BitmapWriter.h"
+#include "image/ImageStore.h"
+#include "Outcomes.h"
+#include "RunReporter.h"
 
 namespace mottlex::testing {
 

@@ -146,7 +146,8 @@ class ProfileWindowTest : public QObject {
     const std::filesystem::path here = std::filesystem::current_path();
     QCOMPARE(profile.FolderValue->Caption(), here.string());
     QCOMPARE(profile.ResultFileValue->Caption(), (here / "resultSD.csv").string());
-    QCOMPARE(profile.ImageValue->Caption(), std::string("100 x 90 pixels, 8 bits, resolution not stated"));
+    // The bitmap writer states 2835 pixels per metre, 72 dpi.
+    QCOMPARE(profile.ImageValue->Caption(), std::string("100 x 90 pixels, 8 bits, 72 x 72 dpi"));
 
     const TStrings result = ResultLines();
     QCOMPARE(profile.DeviationValue->Caption(), Split(result[0], ',')[1] + " (9000 pixels)");
@@ -166,9 +167,12 @@ class ProfileWindowTest : public QObject {
     QVERIFY(shown.grainHorizontal && shown.grainHorizontal->reached);
     QVERIFY(shown.grainVertical->pixels > shown.grainHorizontal->pixels + 2);
     const QString grain = QString::fromStdString(profile.GrainValue->Caption());
-    QVERIFY2(grain.startsWith("Tate " + QString::number(shown.grainVertical->pixels, 'f', 2) + " px, Yoko " +
-                              QString::number(shown.grainHorizontal->pixels, 'f', 2) + " px"),
-             qPrintable(grain));
+    // The bitmap states 2835 pixels per metre (shown as 72 dpi).
+    const auto micrometres = [](double pixels) { return QString::number(pixels * 1e6 / 2835, 'f', 1); };
+    QCOMPARE(grain, "Tate " + QString::number(shown.grainVertical->pixels, 'f', 2) + " px (" +
+                        micrometres(shown.grainVertical->pixels) + " µm), Yoko " +
+                        QString::number(shown.grainHorizontal->pixels, 'f', 2) + " px (" +
+                        micrometres(shown.grainHorizontal->pixels) + " µm)");
 
     const QImage plot = PlotOf(profile);
     QCOMPARE(plot.size(), QSize(644, 300));

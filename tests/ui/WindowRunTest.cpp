@@ -11,9 +11,9 @@
 #include <functional>
 #include <map>
 
-#include "AnalysisRun.h"
 #include "Fixtures.h"
 #include "RecordingReporter.h"
+#include "run/AnalysisRun.h"
 #include "TestFiles.h"
 #include "UiTest.h"
 

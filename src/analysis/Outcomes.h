@@ -1,0 +1,50 @@
+// How the stages of a run end: the loader's outcomes, the statistics stage's
+// and the run's own. Only the run turns them into messages (RunMessages).
+#pragma once
+
+#include <optional>
+
+namespace mottlex {
+
+enum class TLoadOutcome {
+  InputNotOpened,
+  NotBitmap,
+  InputTruncated,
+  WidthTooLarge,
+  HeightTooLarge,
+  NotEightBit,
+  Compressed,
+  TooManyPixels,       // width x height above kMaxPixels
+  CorruptRle,          // RLE8 data that runs past its row or image, or an unknown escape
+  CorruptImage,        // data the decoder rejects: bad checksum, bad stream, bad token
+  NotGray,             // a colour pixel in a PNG, TIFF or PPM
+  Transparent,         // a pixel that is not fully opaque
+  UnsupportedSamples,  // sample formats other than 1-16 bit unsigned integers
+  SampleAboveMaxval,   // a PGM/PPM sample above the file's maxval
+  LossyJpeg,           // JPEG: lossy compression changes the noise itself
+  RegionOutside,       // the region asked for does not lie inside the image
+  RegionTooSmall,      // the region asked for is smaller than 11 x 11
+  Loaded,
+};
+
+// What a step of loading gives back: nothing when it went well, otherwise
+// the outcome that ends the load (a row that cannot be decoded, a region
+// that does not fit, a size that is refused).
+using TLoadFailure = std::optional<TLoadOutcome>;
+
+enum class TNoiseOutcome {
+  ResultFileNotOpened,
+  ResultFileNotWritten,
+  NoNoise,
+  Measured,
+};
+
+// How a run ended, for callers that need an exit status (the command line).
+// The window ignores it: everything the user sees goes through the reporter.
+enum class TRunEnd {
+  Measured,
+  NoNoise,
+  Failed,
+};
+
+}  // namespace mottlex

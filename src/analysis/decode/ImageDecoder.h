@@ -1,0 +1,42 @@
+// The loader's front door: opens any supported image file and hands it to
+// the decoder its first bytes name.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "image/ImageStore.h"
+#include "image/RowReader.h"
+#include "Outcomes.h"
+
+namespace mottlex {
+
+// What opening an image gives the run. On Loaded either the samples are in
+// the image store (rows is empty: an 8-bit uncompressed bitmap of at most
+// 2000 x 2000), or `rows` delivers them one row at a time; either way `info`
+// describes the image.
+struct TLoadResult {
+  TLoadOutcome outcome = TLoadOutcome::InputNotOpened;
+  bool sizeRead = false;  // width and height below come from the header
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  // On Loaded: the whole description of the image (size, bits, resolution).
+  TImageInfo info;
+  std::unique_ptr<TRowReader> rows;
+};
+
+// Opens the image at `path`. An 8-bit uncompressed bitmap of at most
+// 2000 x 2000 is loaded into `image` as LoadGrayBitmap does; every other
+// image comes back with a row reader, `image` untouched.
+TLoadResult LoadGrayImage(const std::string& path, TGrayImage& image);
+
+// Reads the bitmap at `path`. An 8-bit uncompressed bitmap of at most
+// 2000 x 2000 comes back Loaded with its pixel rows stored in `image`, bottom
+// line of the picture in row 0, and its width and height set. Bitmaps the
+// store does not hold (RLE8, 24- and 32-bit gray, more than 2000 pixels a
+// side) come back Loaded with a row reader and leave `image` untouched, as
+// does every other outcome.
+TLoadResult LoadGrayBitmap(const std::string& path, TGrayImage& image);
+
+}  // namespace mottlex

@@ -1,0 +1,119 @@
+#include "output/ResultFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+
+#include "output/FixedDecimal.h"
+#include "stats/StatisticFormulas.h"
+
+namespace mottlex {
+
+// ---- The writer --------------------------------------------------------------
+
+TResultFileWriter::~TResultFileWriter() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+bool TResultFileWriter::Open() {
+  if (path_.empty()) return true;
+  descriptor_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return descriptor_ >= 0;
+}
+
+bool TResultFileWriter::WriteOverallLine(double deviation, std::int64_t count) {
+  return WriteLine("0," + FixedDecimal(deviation, 5) + ",1.000," + std::to_string(count));
+}
+
+bool TResultFileWriter::WriteSectionLine(const std::string& title) { return WriteLine(title); }
+
+bool TResultFileWriter::WriteLagLine(int lag, double deviation, double ratio, std::int64_t count) {
+  return WriteLine(std::to_string(lag) + "," + FixedDecimal(deviation, 5) + "," + FixedDecimal(ratio, 5) + "," +
+                   std::to_string(count));
+}
+
+bool TResultFileWriter::Close() {
+  if (path_.empty()) return true;
+  const int descriptor = descriptor_;
+  descriptor_ = -1;
+  return ::close(descriptor) == 0;
+}
+
+// One unbuffered write per line, so that a failing disk is noticed at the
+// line it refuses.
+bool TResultFileWriter::WriteLine(const std::string& text) {
+  if (path_.empty()) return true;
+  const std::string line = text + "\r\n";
+  std::size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t written = ::write(descriptor_, line.data() + done, line.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    done += static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// ---- The statistics stage ----------------------------------------------------
+
+namespace {
+
+struct TDirection {
+  const char* title;
+  const std::vector<TWindowSums>& windows;
+  TResultSlot lag1Slot;
+  TResultSlot lag2Slot;
+};
+
+// Writes the section line and the ten lag lines of one direction, showing the
+// lag-1 and lag-2 ratios right after their lines. False on a failed write.
+bool WriteDirection(TResultFileWriter& file, const TDirection& direction, double overall, TFormulaRoute route,
+                    TRunReporter& reporter) {
+  if (!file.WriteSectionLine(direction.title)) return false;
+  for (int lag = 1; lag <= kResultLags; ++lag) {
+    const TWindowSums& window = direction.windows[lag];
+    const double deviation = LagDeviation(window, route);
+    const double ratio = LagRatio(deviation, overall);
+    if (!file.WriteLagLine(lag, deviation, ratio, window.count)) return false;
+    if (lag == 1) reporter.ShowResult(direction.lag1Slot, RatioDisplayText(ratio));
+    if (lag == 2) reporter.ShowResult(direction.lag2Slot, RatioDisplayText(ratio));
+  }
+  return true;
+}
+
+// Writes the 23 lines (one when there is no noise) into the opened file and
+// closes it.
+TNoiseOutcome WriteStatistics(TResultFileWriter& file, const TNoiseSums& sums, TRunReporter& reporter) {
+  const double overall = OverallDeviation(sums.overall, sums.route);
+  if (!file.WriteOverallLine(overall, sums.overall.count)) return TNoiseOutcome::ResultFileNotWritten;
+  if (!(std::fabs(overall) > kNoNoiseThreshold)) {
+    return file.Close() ? TNoiseOutcome::NoNoise : TNoiseOutcome::ResultFileNotWritten;
+  }
+
+  const TDirection vertical{"Tate", sums.vertical, TResultSlot::VerticalLag1, TResultSlot::VerticalLag2};
+  const TDirection horizontal{"Yoko", sums.horizontal, TResultSlot::HorizontalLag1, TResultSlot::HorizontalLag2};
+  if (!WriteDirection(file, vertical, overall, sums.route, reporter) ||
+      !WriteDirection(file, horizontal, overall, sums.route, reporter)) {
+    return TNoiseOutcome::ResultFileNotWritten;
+  }
+  return file.Close() ? TNoiseOutcome::Measured : TNoiseOutcome::ResultFileNotWritten;
+}
+
+}  // namespace
+
+TNoiseOutcome MeasureNoise(const TSampleGrid& grid, std::int32_t width, std::int32_t height,
+                           TRunReporter& reporter) {
+  TResultFileWriter file;
+  if (!file.Open()) return TNoiseOutcome::ResultFileNotOpened;
+  return WriteStatistics(file, GatherNoiseSums(grid, width, height), reporter);
+}
+
+TNoiseOutcome MeasureNoise(const TNoiseSums& sums, TRunReporter& reporter, const std::string& resultPath) {
+  TResultFileWriter file(resultPath);
+  if (!file.Open()) return TNoiseOutcome::ResultFileNotOpened;
+  return WriteStatistics(file, sums, reporter);
+}
+
+}  // namespace mottlex

@@ -1,0 +1,57 @@
+// The statistics stage: the 21 noise statistics into "resultSD.csv", the
+// lag-1 and lag-2 ratios of both directions to the reporter.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "image/ImageStore.h"
+#include "Outcomes.h"
+#include "RunReporter.h"
+#include "stats/NoiseSums.h"
+
+namespace mottlex {
+
+inline constexpr const char* kResultFileName = "resultSD.csv";
+
+// Writes the lines of a result file: fixed-point numbers with "." as decimal
+// point whatever the locale, CR LF line ends, every write checked. An empty
+// path writes nowhere: the lines are formed and dropped, for runs that want
+// the statistics without a file (the command line's tables).
+class TResultFileWriter {
+ public:
+  explicit TResultFileWriter(std::string path = kResultFileName) : path_(std::move(path)) {}
+  ~TResultFileWriter();
+  TResultFileWriter(const TResultFileWriter&) = delete;
+  TResultFileWriter& operator=(const TResultFileWriter&) = delete;
+
+  // Creates or truncates the file. False when it cannot be opened.
+  bool Open();
+
+  // Each returns false when the line could not be written whole.
+  bool WriteOverallLine(double deviation, std::int64_t count);  // 0,SD,1.000,n
+  bool WriteSectionLine(const std::string& title);              // Tate / Yoko
+  bool WriteLagLine(int lag, double deviation, double ratio, std::int64_t count);
+
+  // Closes the file; false when the close reports an error.
+  bool Close();
+
+ private:
+  bool WriteLine(const std::string& text);
+  std::string path_;
+  int descriptor_ = -1;
+};
+
+// Measures the top-left width x height corner of `grid`. Calls only
+// reporter.ShowResult. Throws EInvalidOp (with the file closed and the lines
+// before it written) at the first window holding fewer than two values.
+TNoiseOutcome MeasureNoise(const TSampleGrid& grid, std::int32_t width, std::int32_t height,
+                           TRunReporter& reporter);
+
+// The same from sums already gathered (images streamed row by row): the
+// result file is opened only now, so a refused image never touches it. It
+// goes to `resultPath`; an empty one writes no file.
+TNoiseOutcome MeasureNoise(const TNoiseSums& sums, TRunReporter& reporter,
+                           const std::string& resultPath = kResultFileName);
+
+}  // namespace mottlex

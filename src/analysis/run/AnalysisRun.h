@@ -1,0 +1,56 @@
+// One run of the tool's action: load, measure, report. The window, the
+// command line, the tests and the benchmarks all start runs here.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "image/ImageRegion.h"
+#include "image/ImageStore.h"
+#include "Outcomes.h"
+#include "output/ResultFile.h"
+#include "RunReporter.h"
+#include "stats/NoiseProfile.h"
+
+namespace mottlex {
+
+// What a run may do differently from the window's plain Execute.
+struct TRunOptions {
+  // Measure only this rectangle.
+  std::optional<TImageRegion> region;
+  // The profile's lags (at most the image's shorter side less one).
+  int profileLags = kDefaultProfileLags;
+  // Profile lags past the result file's are gathered only when a direction
+  // has not reached its grain length by then (reading the image once more):
+  // for tables, which show the grain length but no longer lags.
+  bool longLagsForGrainOnly = false;
+  // Where the result file goes; empty: no file.
+  std::string resultFile = kResultFileName;
+  // The pixel store a bitmap loads into. Runs on other threads give their
+  // own, and their images are streamed from it, leaving the program's grid
+  // alone; with `grid` too, an image in the store is measured in that grid
+  // (tests, benchmarks). Null: the program's store and grid.
+  TGrayImage* store = nullptr;
+  TSampleGrid* grid = nullptr;
+  // Filled with the noise profile however the run ends: its numbers, or the
+  // message the run ended with (the error's message when it throws
+  // EInvalidOp). The reporter sees exactly what it sees without a profile.
+  TNoiseProfile* profile = nullptr;
+};
+
+// How the run ended and the outcome that decided it.
+struct TRunResult {
+  TRunEnd end = TRunEnd::Failed;
+  // The loader's outcome (a region that does not fit counts as the load's);
+  // Loaded once the whole image has been read.
+  TLoadOutcome load = TLoadOutcome::InputNotOpened;
+  // The statistics stage's outcome, when it was reached.
+  std::optional<TNoiseOutcome> noise;
+};
+
+// Runs the analysis on the image at `path`. Every message, caption and field
+// change goes through `reporter`. Throws EInvalidOp when the image is too
+// small to measure (after setting the caption back to "Execute").
+TRunResult RunAnalysis(const std::string& path, TRunReporter& reporter, const TRunOptions& options = {});
+
+}  // namespace mottlex

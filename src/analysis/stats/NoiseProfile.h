@@ -1,0 +1,73 @@
+// The noise profile of a run: the deviation and ratio of every lag up to L in
+// both directions, and the grain length, for the profile window, plots and
+// tables.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "stats/NoiseSums.h"
+
+namespace mottlex {
+
+inline constexpr int kDefaultProfileLags = 64;
+inline constexpr int kMaxProfileLags = 1000;
+
+// The ratio at which a direction's grain length is read: the lag variance
+// reaching 95 % of the overall variance, the effective range of a variogram.
+double GrainRatio();
+
+// The lags a profile runs to: `requested`, but no further than the image's
+// shorter side less one (at least 1).
+int ProfileLags(int requested, std::int32_t width, std::int32_t height);
+
+struct TLagStatistic {
+  std::int64_t count = 0;
+  double deviation = 0;
+  double ratio = 0;
+};
+
+struct TProfileLag {
+  int lag = 0;
+  TLagStatistic vertical;
+  TLagStatistic horizontal;
+};
+
+// Where a direction's ratio first reaches GrainRatio(), in pixels, linearly
+// interpolated between the two lags around it (lag 0 counting as ratio 0).
+// Unreached when the curve stays below it up to the last lag.
+struct TGrainLength {
+  bool reached = false;
+  double pixels = 0;
+};
+
+// Reads the grain length off ratios[0] = R1, ratios[1] = R2, ...
+TGrainLength GrainLengthOf(const std::vector<double>& ratios);
+
+struct TNoiseProfile {
+  // Whether the numbers below belong to the last run: its image was measured
+  // (noise or none). Otherwise `message` says why there are none.
+  bool measured = false;
+  bool noNoise = false;
+  std::string message;         // the run's last log line: its outcome
+  std::string imagePath;       // absolute
+  std::string resultFilePath;  // absolute; empty when none was written
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  int bitsPerSample = 0;
+  double pixelsPerMetreX = 0;  // 0: the file states no resolution
+  double pixelsPerMetreY = 0;
+  double overallDeviation = 0;
+  std::int64_t overallCount = 0;
+  std::vector<TProfileLag> lags;  // lag 1..L; empty without noise
+  std::optional<TGrainLength> grainVertical;
+  std::optional<TGrainLength> grainHorizontal;
+};
+
+// Fills the numbers of `profile` from `sums`, lags 1..lags (each window with
+// at least two values), through the result file's formulas.
+void FillProfile(const TNoiseSums& sums, int lags, TNoiseProfile& profile);
+
+}  // namespace mottlex

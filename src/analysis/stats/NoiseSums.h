@@ -1,0 +1,82 @@
+// The exact integer sums behind the noise statistics, gathered in one pass
+// over the rows of an image, whichever source they come from.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "image/ImageStore.h"
+#include "image/RowReader.h"
+#include "Outcomes.h"
+
+namespace mottlex {
+
+// The lags of the result file, 1..kResultLags in each direction.
+inline constexpr int kResultLags = 10;
+
+// Wide enough for every sum of the largest image: 2^31 pixels of 16 bits give
+// sums of squares near 2^63 and n * S2 near 2^94.
+using TExactSum = __int128;
+
+// Count, sum and sum of squares of the values of one window: samples for the
+// overall statistic, differences x(r,c) - x(r+j,c) or x(r,c) - x(r,c+j) for a
+// lag. Exact integers.
+struct TWindowSums {
+  std::int64_t count = 0;
+  TExactSum sum = 0;
+  TExactSum sumOfSquares = 0;
+};
+
+// How the statistics are formed from the sums. Within 8-bit samples and
+// 2000 x 2000 pixels the extended-precision route gives the digits the tool
+// has always printed; past it S1^2 no longer fits the extended significand,
+// and n * S2 - S1^2 is formed exactly in integers first.
+enum class TFormulaRoute {
+  Extended,
+  ExactInteger,
+};
+
+struct TNoiseSums {
+  TWindowSums overall;
+  std::vector<TWindowSums> vertical;    // index = lag 1..Lags(), 0 unused
+  std::vector<TWindowSums> horizontal;  // index = lag 1..Lags(), 0 unused
+  TFormulaRoute route = TFormulaRoute::Extended;
+  int Lags() const { return static_cast<int>(vertical.size()) - 1; }
+};
+
+// Reads rows 0..height-1, columns 0..width-1 of `grid` once, gathering lags
+// 1..lags (at least 1). A window that lies outside a small image gets count 0.
+TNoiseSums GatherNoiseSums(const TSampleGrid& grid, std::int32_t width, std::int32_t height,
+                           int lags = kResultLags);
+
+// Reads every row of `rows` into `sums`; nothing, or the reader's failure.
+TLoadFailure GatherNoiseSums(TRowReader& rows, TNoiseSums& sums, int lags = kResultLags);
+
+// The same sums over rows handed in one at a time, for images the grid does
+// not hold: any width up to 65535, samples up to 16 bits. Memory holds the
+// last lags + 1 rows only.
+class TRowNoiseSums {
+ public:
+  TRowNoiseSums(std::int32_t width, std::uint32_t maxValue, int lags = kResultLags);
+  ~TRowNoiseSums();
+  TRowNoiseSums(const TRowNoiseSums&) = delete;
+  TRowNoiseSums& operator=(const TRowNoiseSums&) = delete;
+
+  // A buffer of `width` samples for the next row.
+  std::uint16_t* RowBuffer() { return row_.data(); }
+  // Adds the row in RowBuffer() as the image's next row.
+  void AddRow();
+  TNoiseSums Finish() const;
+
+  class TEngine;  // one per sample width and lag count
+
+ private:
+  std::vector<std::uint16_t> row_;
+  std::unique_ptr<TEngine> engine_;
+  std::int32_t width_;
+  std::int32_t rows_ = 0;
+  std::uint32_t maxValue_;
+};
+
+}  // namespace mottlex

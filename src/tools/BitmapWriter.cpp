@@ -139,6 +139,9 @@ std::vector<std::uint8_t> RunLengthData(const TBitmapRecipe& recipe) {
     const auto first = recipe.pixels.begin() + static_cast<std::ptrdiff_t>(storeRow) * recipe.width;
     rows.emplace_back(first, first + recipe.width);
   }
+  if (recipe.rleAlignedRows) {
+    for (auto& row : rows) row.resize((row.size() + 3) / 4 * 4, 0);
+  }
   return EncodeRle8(rows);
 }
 

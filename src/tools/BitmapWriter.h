@@ -29,6 +29,9 @@ struct TBitmapRecipe {
   std::uint32_t redMask = 0x00FF0000u;
   std::uint32_t greenMask = 0x0000FF00u;
   std::uint32_t blueMask = 0x000000FFu;
+  // RLE8: each row is encoded with its alignment to a multiple of 4 pixels
+  // as 0 pixels, so that runs pass the row's end (as ImageMagick writes).
+  bool rleAlignedRows = false;
   // RLE8 data written as it stands in place of the encoded pixels, for
   // streams a test makes by hand.
   std::optional<std::vector<std::uint8_t>> rleData;

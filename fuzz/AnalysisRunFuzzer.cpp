@@ -4,7 +4,8 @@
 // and an earlier "resultSD.csv" untouched; an accepted one stores exactly the
 // pixel bytes its header points at, or, when streamed, leaves the store alone
 // and is measured or ends with the message of the row that failed. Other
-// formats must end in one of the run's ways out.
+// formats must end in one of the run's ways out; bytes of no format, named
+// other than *.bmp, are no supported image.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -153,14 +154,14 @@ void RequireAnyWayOut(const TRecordingReporter& reporter, bool invalidOp) {
   Require(result == kEarlierResult, "a refused input keeps the earlier result file");
 }
 
-// Runs the analysis on the scratch input; true when it ended with the
+// Runs the analysis on the scratch input `name`; true when it ended with the
 // invalid-operation error.
-bool RunOnInput(TRecordingReporter& reporter) {
+bool RunOnInput(TRecordingReporter& reporter, const char* name = fz::kInputName) {
   try {
     mottlex::TRunOptions options;
     options.store = &fz::MarkedStore();
     options.grid = &grid;
-    mottlex::RunAnalysis(fz::kInputName, reporter, options);
+    mottlex::RunAnalysis(name, reporter, options);
   } catch (const mottlex::EInvalidOp&) {
     return true;
   }
@@ -174,8 +175,25 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+// Bytes of no format under a name that is not *.bmp: refused as no
+// supported image, the earlier result file kept.
+void RequireUnsupportedUnderOtherName(const std::uint8_t* data, std::size_t size) {
+  fz::WriteScratchFile(fz::kOtherInputName, data, size);
+  fz::WriteScratchFile(kResultName, kEarlierResult, sizeof kEarlierResult - 1);
+  TRecordingReporter reporter;
+  Require(!RunOnInput(reporter, fz::kOtherInputName), "an unknown file raises no error");
+  const std::string message = mottlex::ReportOf(mottlex::TLoadOutcome::NotSupportedImage).message;
+  Require(reporter.log == std::vector<std::string>{"I am working...", message}, "an unknown file is no supported image");
+  Require(reporter.sizeCalls == 0 && reporter.resultCalls == 0, "an unknown file shows nothing");
+  Require(ReadResult() == kEarlierResult, "an unknown file keeps the earlier result file");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (mottlex::SniffImageFormat(data, size) != mottlex::TImageFormat::Bitmap) {
+  const mottlex::TImageFormat format = mottlex::SniffImageFormat(data, size);
+  if (format == mottlex::TImageFormat::Unknown) RequireUnsupportedUnderOtherName(data, size);
+  // Unknown bytes under the name input.bmp go to the bitmap loader, whose
+  // refusal the reference reading predicts.
+  if (format != mottlex::TImageFormat::Bitmap && format != mottlex::TImageFormat::Unknown) {
     fz::WriteScratchFile(fz::kInputName, data, size);
     fz::WriteScratchFile(kResultName, kEarlierResult, sizeof kEarlierResult - 1);
     TRecordingReporter reporter;

@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev llvm
   locales
   libpng-dev libtiff-dev libgmp-dev libcli11-dev
+  python3
 )
 
 missing=()

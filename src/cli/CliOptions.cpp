@@ -186,6 +186,25 @@ std::string StoreValues(const CLI::App& app, const std::vector<TOptionText>& tex
   return "";
 }
 
+// CLI11 wants the arguments last first. "--name=" gives an empty value, as
+// in GNU programs (CLI11 alone would take the next argument instead).
+std::vector<std::string> ReversedForParsing(const std::vector<std::string>& arguments) {
+  std::vector<std::string> split;
+  bool optionsEnded = false;
+  for (const std::string& argument : arguments) {
+    optionsEnded = optionsEnded || argument == "--";
+    const bool emptyValue = !optionsEnded && argument.size() > 3 && argument.rfind("--", 0) == 0 &&
+                            argument.back() == '=' && argument.find('=') == argument.size() - 1;
+    if (emptyValue) {
+      split.push_back(argument.substr(0, argument.size() - 1));
+      split.emplace_back();
+    } else {
+      split.push_back(argument);
+    }
+  }
+  return {split.rbegin(), split.rend()};
+}
+
 }  // namespace
 
 TParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
@@ -203,7 +222,7 @@ TParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
   }
   app.add_option("FILE", parsed.options.inputs);
 
-  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  std::vector<std::string> reversed = ReversedForParsing(arguments);
   try {
     app.parse(reversed);
   } catch (const CLI::ArgumentMismatch& error) {

@@ -139,6 +139,8 @@ TEST(CommandLine, TakesOptionValuesSeparateOrJoined) {
   // A missing value is named whichever option lacks it.
   EXPECT_NE(RunCli("stripes.bmp --region").output.find("--region needs a value"), std::string::npos);
   EXPECT_NE(RunCli("--table stripes.bmp -o").output.find("-o needs a value"), std::string::npos);
+  // "--name=" is an empty value, not a request for the next argument.
+  EXPECT_NE(RunCli("--each= stripes.bmp noise.bmp").output.find("--each needs a folder"), std::string::npos);
 }
 
 #if defined(MOTTLEX_CLI_DRAWS_PLOTS)

@@ -1,9 +1,9 @@
 // Our decoder of run-length encoded 8-bit bitmaps, one row at a time. Pixels
 // the data skips (end of line, delta, an early end of bitmap) are 0. Runs
 // may cover the row's alignment to a multiple of 4 pixels, as common writers
-// encode it; those pixels are dropped. A run past that alignment or a delta
-// past the image gives CorruptRle; data that ends before the image is
-// complete gives InputTruncated.
+// encode it; those pixels are dropped. A run past that alignment, or a delta
+// past its row or the image, gives CorruptRle; data that ends before the
+// image is complete gives InputTruncated.
 #include <algorithm>
 
 #include "decode/BitmapHeader.h"

@@ -6,7 +6,6 @@
 // transcription.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
 #include <optional>
 #include <random>
@@ -160,7 +159,7 @@ void ExpectDescription(const TTempFolder& folder, const std::string& name, int b
   ExpectGrainLength(run.standardOutput, "Hori", statesResolution ? kPixelsPerMetreX : 0);
 }
 
-TEST(Formats, EveryFormOfOnePictureGivesTheBitmapsResultFile) {
+TEST(Formats, EveryFormOfOnePictureGivesTheBitmapsResultFileAndItsDescription) {
   TTempFolder folder;
   const Samples picture = Picture();
   const TCliRun reference = Measure(folder, "reference.bmp", EncodeBitmap(BitmapOf(picture)));

@@ -2,6 +2,7 @@
 // the fixtures of the tests, benchmarks and fuzz corpus.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -34,6 +35,9 @@ struct TBitmapRecipe {
   std::optional<std::vector<std::uint8_t>> rleData;
   std::uint32_t infoHeaderSize = 40;  // 12 writes the old core header
   std::uint32_t paletteEntries = 256;
+  // Red, green, blue of the first palette entries; the others (all of them
+  // when empty) are the gray of their index.
+  std::vector<std::array<std::uint8_t, 3>> palette;
   std::uint8_t alignmentFill = 0xEE;  // value of the row alignment bytes
 };
 

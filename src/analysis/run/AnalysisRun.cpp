@@ -6,7 +6,9 @@
 
 #include "decode/ImageDecoder.h"
 #include "Exceptions.h"
+#include "image/RowObserver.h"
 #include "RunMessages.h"
+#include "run/RowObservers.h"
 #include "stats/NoiseSums.h"
 
 namespace mottlex {
@@ -24,7 +26,7 @@ std::string AbsolutePath(const std::string& path) {
 class TRun {
  public:
   TRun(TRunReporter& reporter, const TRunOptions& options)
-      : reporter_(reporter), options_(options), profile_(options.profile) {}
+      : reporter_(reporter), options_(options), profile_(options.profile), observers_(RowObserversFor(options)) {}
 
   TRunResult LoadAndMeasure(const std::string& path) {
     if (profile_) profile_->imagePath = AbsolutePath(path);
@@ -35,11 +37,11 @@ class TRun {
     if (options_.region) return MeasureRegion(load, image, *options_.region);
     reporter_.ShowImageSize(load.width, load.height);
     if (profile_) DescribeImage(load.info, load.width, load.height);
-    if (load.rows) return MeasureStreamed(*load.rows, path);
+    if (load.rows) return MeasureStreamed(std::move(load.rows), path);
     // Runs on a store of their own stream it unless they bring a grid; the
     // program's grid is mapped in only when an image in its store is measured.
     TSampleGrid* grid = options_.store ? options_.grid : &ProgramGrid();
-    if (!grid) return MeasureStreamed(*StoreRows(image, load.info), path);
+    if (!grid) return MeasureStreamed(StoreRows(image, load.info), path);
     return MeasureStored(load, image, *grid);
   }
 
@@ -89,36 +91,50 @@ class TRun {
     }
     reporter_.ShowImageSize(region.width, region.height);
     if (profile_) DescribeImage(load.info, region.width, region.height);
-    auto rows = RegionRows(load.rows ? std::move(load.rows) : StoreRows(image, load.info), region);
-    MeasureStreamed(*rows, "");
-    return result_;
+    return MeasureStreamed(RegionRows(load.rows ? std::move(load.rows) : StoreRows(image, load.info), region), "");
   }
 
   // An image the program's store holds: the grid is refilled and measured.
-  // The profile's longer lags take a second pass over the grid, so that the
-  // result file and the fields come as fast as without a profile.
+  // The profile's longer lags, and whatever the row observers compute, take
+  // further passes, so that the result file and the fields come as fast as
+  // without them.
   TRunResult MeasureStored(const TLoadResult& load, TGrayImage& image, TSampleGrid& grid) {
     FillSampleGrid(image, grid);
     const TRunEnd end = ReportNoise(MeasureNoise(grid, load.width, load.height, reporter_));
     if (profile_ && end != TRunEnd::Failed) {
       const int lags = ProfileLags(options_.profileLags, load.width, load.height);
       FinishProfile(GatherNoiseSums(grid, load.width, load.height, lags), lags);
+      ShowStoreToObservers(image, load.info);
     }
     return result_;
+  }
+
+  void ShowStoreToObservers(const TGrayImage& image, const TImageInfo& info) {
+    if (observers_.empty()) return;
+    std::unique_ptr<TRowReader> rows = Observed(StoreRows(image, info));
+    std::vector<std::uint16_t> row(static_cast<std::size_t>(info.width));
+    for (std::int32_t r = 0; r < info.height; ++r) (void)rows->ReadRow(row.data());
+  }
+
+  std::unique_ptr<TRowReader> Observed(std::unique_ptr<TRowReader> rows) {
+    std::vector<TRowObserver*> observers;
+    for (const std::unique_ptr<TRowObserver>& observer : observers_) observers.push_back(observer.get());
+    return ObservedRows(std::move(rows), std::move(observers));
   }
 
   // Any other image: its rows go through the sums engine as they are decoded,
   // gathering the profile's lags in the same pass; the result file is
   // touched only once the whole image has been read. `path` reopens the
   // image when longer lags are wanted after all (empty: never).
-  TRunResult MeasureStreamed(TRowReader& rows, const std::string& path) {
-    const TImageInfo info = rows.Info();
+  TRunResult MeasureStreamed(std::unique_ptr<TRowReader> source, const std::string& path) {
+    const std::unique_ptr<TRowReader> rows = Observed(std::move(source));
+    const TImageInfo info = rows->Info();
     LogImageNotes(info);
     const int profileLags = profile_ ? ProfileLags(options_.profileLags, info.width, info.height) : 0;
     const bool grainOnly = options_.longLagsForGrainOnly && !path.empty();
     TNoiseSums sums;
     if (const TLoadFailure failure =
-            GatherNoiseSums(rows, sums, grainOnly ? kResultLags : std::max(kResultLags, profileLags))) {
+            GatherNoiseSums(*rows, sums, grainOnly ? kResultLags : std::max(kResultLags, profileLags))) {
       result_.load = *failure;
       Log(ReportOf(*failure));
       result_.end = TRunEnd::Failed;
@@ -172,6 +188,9 @@ class TRun {
   TRunReporter& reporter_;
   const TRunOptions& options_;
   TNoiseProfile* profile_;
+  // What else the reading of the rows computes (tiles, spectra, the display
+  // copy), each into the profile.
+  std::vector<std::unique_ptr<TRowObserver>> observers_;
   TRunResult result_;
 };
 

@@ -424,19 +424,20 @@ TEST_F(TiffRowsTest, PalettesAreMeasuredOnTheirGrayLevels) {
   }
 }
 
-TEST_F(TiffRowsTest, ColourPaletteEntriesInUseLeaveTheIndicesMeasured) {
+// A colour entry in use is a colour pixel: the run ends at its row.
+TEST_F(TiffRowsTest, ColourPaletteEntryInUseIsNotGrayAtItsRow) {
   auto oneColour = GrayMap(16, [](std::size_t i) { return static_cast<std::uint16_t>(i * 4369); });
   oneColour[9] = {100, 20000, 100};
   for (const std::uint16_t bits : {4, 8}) {
     SCOPED_TRACE(bits);
     TTiffRecipe recipe = PaletteTiff(bits, oneColour, 3);
-    recipe.samples[200] = 9;
+    for (auto& index : recipe.samples) index = index == 9 ? 8 : index;
+    recipe.samples[6 * 37 + 20] = 9;
     const TReading reading = Read(recipe);
     ASSERT_EQ(reading.opened, TLoadOutcome::Loaded);
-    EXPECT_TRUE(reading.info.paletteIndices);
-    EXPECT_EQ(reading.info.bitsPerSample, bits);
-    EXPECT_EQ(reading.info.maxValue, (1U << bits) - 1);
-    EXPECT_EQ(reading.samples, GrayOf(recipe));
+    EXPECT_EQ(reading.ended, TLoadOutcome::NotGray);
+    EXPECT_EQ(reading.rowsRead, 6);
+    EXPECT_FALSE(reading.info.paletteIndices);
   }
 }
 

@@ -527,7 +527,7 @@ std::vector<THostileCase> TiffCases() {
       {"TiffSigned", FileOf(EncodeTiff(signedSamples), "input.tif"),
        WithNote(MeasuredAs(BitmapOfTiff(upright)), Message::kSignedSamples)},
       {"TiffPaletteColourInUse", FileOf(EncodeTiff(colourPalette), "input.tif"),
-       WithNote(MeasuredAs(BitmapOfTiff(upright)), Message::kPaletteIndices)},
+       RefusedShowingSize(Message::kNotGray, 40, 30)},
       {"TiffOrientationRightTop", FileOf(EncodeTiff(TurnedRight(upright)), "input.tif"), MeasuredAs(BitmapOfTiff(upright))},
       {"TiffTurnedTooLarge",
        FileOf(WithTiffTag(WithTiffTag(EncodeTiff(turnedHuge), kTiffImageWidth, 65535), kTiffImageLength, 4097), "input.tif"),

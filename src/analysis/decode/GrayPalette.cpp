@@ -87,14 +87,18 @@ bool UsesColourEntry(TRowReader& rows, const TGrayPalette& palette) {
 
 }  // namespace
 
+std::unique_ptr<TRowReader> PaletteLevelRows(std::unique_ptr<TRowReader> indices, const TGrayPalette& palette) {
+  if (palette.IsIdentity()) return indices;
+  return std::make_unique<TPaletteLevelRows>(std::move(indices), palette);
+}
+
 std::unique_ptr<TRowReader> DisplayedPaletteRows(std::unique_ptr<TRowReader> indices, const TGrayPalette& palette,
                                                  const TRowsOpener& reopen) {
-  if (palette.IsIdentity()) return indices;
   if (!palette.IsAllGray()) {
     const std::unique_ptr<TRowReader> firstLook = reopen();
     if (firstLook && UsesColourEntry(*firstLook, palette)) return std::make_unique<TPaletteIndexRows>(std::move(indices));
   }
-  return std::make_unique<TPaletteLevelRows>(std::move(indices), palette);
+  return PaletteLevelRows(std::move(indices), palette);
 }
 
 }  // namespace mottlex

@@ -1,8 +1,9 @@
 // Palette images, as the bitmap and TIFF readers share them. A picture of
 // palette indices is measured on the gray levels its palette shows, exactly
 // as it is displayed, when every entry the picture uses is gray (red = green
-// = blue). When it uses a colour entry, the indices themselves are measured,
-// as the tool has always measured 8-bit bitmaps, and the run says so.
+// = blue). A colour entry in use is not gray, as a colour pixel is; only an
+// 8-bit bitmap then has its indices measured, as the tool has always
+// measured them, and the run says so.
 #pragma once
 
 #include <cstdint>
@@ -51,16 +52,20 @@ class TGrayPalette {
   bool allGray_ = true;
 };
 
+// The gray levels of the palette indices `indices`, row by row: a row with
+// an index without entry is CorruptImage, one with a colour entry NotGray.
+// An identity palette hands `indices` back untouched.
+std::unique_ptr<TRowReader> PaletteLevelRows(std::unique_ptr<TRowReader> indices, const TGrayPalette& palette);
+
 // Opens the same index rows anew, from the first row; called only before
 // DisplayedPaletteRows returns.
 using TRowsOpener = std::function<std::unique_ptr<TRowReader>()>;
 
-// The rows of palette indices `indices` as the run measures them: the levels
-// of the palette when every entry the picture uses is gray, else the indices
-// with Info().paletteIndices set. Which entries are used is known only from
-// every index, so when the palette has both kinds of entry the rows are read
-// once beforehand through `reopen`; an identity palette hands `indices` back
-// untouched.
+// The rows of a bitmap's palette indices `indices` as the run measures them:
+// PaletteLevelRows when every entry the picture uses is gray, else the
+// indices with Info().paletteIndices set. Which entries are used is known
+// only from every index, so when the palette has both kinds of entry the
+// rows are read once beforehand through `reopen`.
 std::unique_ptr<TRowReader> DisplayedPaletteRows(std::unique_ptr<TRowReader> indices, const TGrayPalette& palette,
                                                  const TRowsOpener& reopen);
 

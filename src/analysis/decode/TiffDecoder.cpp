@@ -1,5 +1,5 @@
 // TIFF through libtiff: the first image of the file, measured as it is
-// displayed: gray, palette or RGB samples of 1 to 16 bits, signed or not,
+// displayed: gray, gray-palette or RGB samples of 1 to 16 bits, signed or not,
 // with an alpha that must be opaque, in strips or tiles, with the samples of
 // a pixel together or in planes of their own, in any lossless compression
 // libtiff decodes; turned as its Orientation says. Which images are read is
@@ -370,7 +370,6 @@ TLoadResult OpenTiffRows(std::unique_ptr<TInputFile> input) {
   int levelBits = 8;
   TLoadFailure failure = CheckImage(*file, width, height, form, paletteEntries, levelBits);
   const TImageInfo info = StoredInfoOf(tif, width, height, form);
-  const TTiffFile& first = *file;
   std::unique_ptr<TRowReader> rows;
   if (!failure) failure = OpenStoredRows(std::move(file), form, info, rows);
   if (failure) {
@@ -378,13 +377,7 @@ TLoadResult OpenTiffRows(std::unique_ptr<TInputFile> input) {
     return result;
   }
   if (form.colour == TTiffColour::Palette) {
-    // A second reading, when the palette needs one, happens before this returns.
-    auto reopen = [&first, &form, &info] {
-      std::unique_ptr<TRowReader> again;
-      OpenStoredRows(first.Reopen(), form, info, again);
-      return again;
-    };
-    rows = DisplayedPaletteRows(std::move(rows), TGrayPalette(paletteEntries, form.bitsPerSample, levelBits), reopen);
+    rows = PaletteLevelRows(std::move(rows), TGrayPalette(paletteEntries, form.bitsPerSample, levelBits));
   }
   rows = OrientedRows(std::move(rows), form.orientation);
   result.outcome = TLoadOutcome::Loaded;

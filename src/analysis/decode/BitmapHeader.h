@@ -12,9 +12,9 @@
 
 namespace mottlex {
 
-// Header bytes the loader reads before deciding: the 14-byte file header,
-// the first 40 bytes of the information header and the three colour masks
-// that follow them.
+// Header bytes the layout check looks at: the 14-byte file header, the
+// first 40 bytes of the information header and the three colour masks that
+// follow them. (The loader reads the palette after them in the same read.)
 inline constexpr std::size_t kHeaderBytesRead = 66;
 
 // How the pixel rows are stored.

@@ -75,6 +75,19 @@ void RequireRefused(const TRecordingReporter& reporter, const fz::TReferenceLayo
   Require(ReadResult() == kEarlierResult, "a refused input keeps the earlier result file");
 }
 
+// What a run may log about the image before its outcome.
+bool IsImageNote(const std::string& line) {
+  return line == mottlex::RunText::kFirstPageOnly || line == mottlex::RunText::kPaletteIndices ||
+         line == mottlex::RunText::kSignedSamples;
+}
+
+bool OnlyNotesAfterTheStart(const std::vector<std::string>& log) {
+  for (std::size_t i = 1; i < log.size(); ++i) {
+    if (!IsImageNote(log[i])) return false;
+  }
+  return true;
+}
+
 void RequireMeasured(const TRecordingReporter& reporter, bool invalidOp, const fz::TReferenceLayout& expected) {
   Require(reporter.sizeCalls == 1 && reporter.width == expected.width && reporter.height == expected.height,
           "an accepted input shows its size");
@@ -82,7 +95,8 @@ void RequireMeasured(const TRecordingReporter& reporter, bool invalidOp, const f
   const bool tooSmall = expected.width < 11 || expected.height < 11;
   if (invalidOp) {
     Require(tooSmall, "only images below 11 x 11 end with the invalid-operation error");
-    Require(reporter.log.size() == 1, "the invalid-operation error ends the log after the start line");
+    Require(OnlyNotesAfterTheStart(reporter.log),
+            "the invalid-operation error ends the log after the start line and the image's notes");
     return;
   }
   Require(pixels >= 2, "an image of fewer than two pixels cannot be measured");
@@ -103,7 +117,8 @@ void RequireStreamed(const TRecordingReporter& reporter, bool invalidOp, const f
   }
   bool rowMessage = false;
   for (const mottlex::TLoadOutcome outcome : {mottlex::TLoadOutcome::CorruptRle, mottlex::TLoadOutcome::NotEightBit,
-                                              mottlex::TLoadOutcome::InputTruncated}) {
+                                              mottlex::TLoadOutcome::InputTruncated,
+                                              mottlex::TLoadOutcome::CorruptImage}) {
     rowMessage = rowMessage || last == mottlex::ReportOf(outcome).message;
   }
   Require(rowMessage, "a streamed input that is not measured ends with a row's message");

@@ -27,7 +27,7 @@ void RequireConsistentLoad(const mottlex::TBitmapLayout& layout, const mottlex::
   Require((layout.form == mottlex::TBitmapForm::Bitfields32) == expected.bitfields, "bit fields agree");
   Require(static_cast<int>(mottlex::BytesPerPixel(layout.form)) * 8 == (expected.runLength ? 0 : expected.bitsPerPixel),
           "bit depth agrees");
-  Require(mottlex::FitsImageStore(layout) == !expected.streamed, "store or stream agrees");
+  Require(mottlex::FitsImageStore(layout) == expected.fitsStore, "store or stream agrees");
   if (expected.bitfields) {
     Require(layout.redMask == expected.masks[0] && layout.greenMask == expected.masks[1] &&
                 layout.blueMask == expected.masks[2],

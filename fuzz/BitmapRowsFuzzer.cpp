@@ -25,7 +25,8 @@ constexpr std::uint16_t kGuard = 0xA5A5;
 
 bool IsRowOutcome(TLoadOutcome outcome) {
   return outcome == TLoadOutcome::Loaded || outcome == TLoadOutcome::CorruptRle ||
-         outcome == TLoadOutcome::InputTruncated || outcome == TLoadOutcome::NotEightBit;
+         outcome == TLoadOutcome::InputTruncated || outcome == TLoadOutcome::NotEightBit ||
+         outcome == TLoadOutcome::CorruptImage;
 }
 
 void ReadEveryRow(mottlex::TRowReader& rows, const std::uint8_t* data, std::size_t size,
@@ -37,6 +38,7 @@ void ReadEveryRow(mottlex::TRowReader& rows, const std::uint8_t* data, std::size
   const bool compared = std::int64_t{expected.width} * expected.height <= kReferencePixels;
   const fz::TReferencePixels reference =
       compared ? fz::ReferencePixelsOf(data, size, expected) : fz::TReferencePixels{};
+  if (compared) Require(info.paletteIndices == reference.paletteIndices, "palette indices measured exactly when used");
 
   std::vector<std::uint16_t> samples(static_cast<std::size_t>(info.width) + 8);
   std::int64_t budget = kSampleBudget;

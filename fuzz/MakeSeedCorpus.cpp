@@ -1,10 +1,11 @@
 // Writes the fuzzers' seed corpus: well-formed bitmaps of every header form
 // and size class, and their near misses; PNG files of every form the PNG
 // reader meets; PGM, PPM and PBM files of every form; Tiff files of every
-// stored form; a few files of no format at all. Usage: make-fuzz-seeds
-// FOLDER (bitmaps and files of no format go to FOLDER/run, header-target
-// inputs to FOLDER/header, PNG files to FOLDER/png, PNM files to FOLDER/pnm,
-// Tiff files to FOLDER/tiff).
+// stored form, sample form and orientation; a few files of no format at
+// all. Usage: make-fuzz-seeds FOLDER (bitmaps and files of no format go to
+// FOLDER/run, header-target inputs to FOLDER/header, PNG files to
+// FOLDER/png, PNM files to FOLDER/pnm, Tiff files to FOLDER/tiff).
+#include <array>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -30,6 +31,18 @@ mottlex::TBitmapRecipe Noisy(std::int32_t width, std::int32_t height,
   mottlex::TBitmapRecipe recipe = mottlex::NoisyBitmap(width, height, static_cast<std::uint32_t>(width * 31 + height));
   if (change != nullptr) change(recipe);
   return recipe;
+}
+
+std::array<std::uint8_t, 3> Gray(int level) {
+  const auto value = static_cast<std::uint8_t>(level);
+  return {value, value, value};
+}
+
+// The pixels as indices 0..15 into a short palette of gray levels 0, 17, ...
+void CompactPalette(mottlex::TBitmapRecipe& recipe) {
+  for (std::uint8_t& pixel : recipe.pixels) pixel = static_cast<std::uint8_t>(pixel % 16);
+  recipe.paletteEntries = 16;
+  for (int i = 0; i < 16; ++i) recipe.palette.push_back(Gray(17 * i));
 }
 
 // Flat stretches among the noise, so that RLE8 has runs of both kinds.
@@ -152,6 +165,24 @@ std::vector<TSeed> Seeds() {
                           s.paletteEntries = 2;
                         })},
       {"rle8", Noisy(12, 12, [](mottlex::TBitmapRecipe& s) { s.compression = 1; })},
+      // Palettes other than the identity: gray levels measured, or the
+      // indices when a colour entry is used.
+      {"palette-compact", Noisy(12, 12, [](mottlex::TBitmapRecipe& s) { CompactPalette(s); })},
+      {"palette-compact-rle8", Blotchy(20, 12,
+                                       [](mottlex::TBitmapRecipe& s) {
+                                         CompactPalette(s);
+                                         s.compression = 1;
+                                       })},
+      {"palette-inverted-core", Noisy(13, 11,
+                                      [](mottlex::TBitmapRecipe& s) {
+                                        s.infoHeaderSize = 12;
+                                        for (int i = 0; i < 256; ++i) s.palette.push_back(Gray(255 - i));
+                                      })},
+      {"palette-colour-used", Noisy(12, 12,
+                                    [](mottlex::TBitmapRecipe& s) {
+                                      for (int i = 0; i < 256; ++i) s.palette.push_back(Gray(i));
+                                      s.palette[s.pixels[5]] = {10, 20, 30};
+                                    })},
   };
 }
 
@@ -248,6 +279,19 @@ mottlex::TTiffRecipe Tiff(mottlex::TTiffRecipe recipe, void (*change)(mottlex::T
   return recipe;
 }
 
+// Each pixel's gray followed by an alpha sample of `alpha`.
+void WithAlpha(mottlex::TTiffRecipe& recipe, std::uint32_t alpha) {
+  std::vector<std::uint32_t> samples;
+  for (std::size_t i = 0; i < recipe.samples.size(); i += recipe.samplesPerPixel) {
+    samples.insert(samples.end(), recipe.samples.begin() + i, recipe.samples.begin() + i + recipe.samplesPerPixel);
+    samples.push_back(alpha);
+  }
+  recipe.samples = std::move(samples);
+  ++recipe.samplesPerPixel;
+  recipe.extraSamples = 1;
+  recipe.extraSampleKinds = {2};
+}
+
 std::vector<std::pair<std::string, mottlex::TTiffRecipe>> TiffSeeds() {
   using mottlex::GrayRgbTiff;
   using mottlex::NoisyGrayTiff;
@@ -289,8 +333,57 @@ std::vector<std::pair<std::string, mottlex::TTiffRecipe>> TiffSeeds() {
          r.yResolution = 59;
        })},
       {"two-pages", Tiff(NoisyGrayTiff(12, 12, 8), [](R& r) { r.laterPages = {NoisyGrayTiff(4, 4, 16)}; })},
+      {"gray1-fax4", Tiff(NoisyGrayTiff(40, 16, 1), [](R& r) {
+         r.photometric = 0;
+         r.compression = 4;
+       })},
+      {"gray1-fax3", Tiff(NoisyGrayTiff(40, 16, 1), [](R& r) {
+         r.photometric = 0;
+         r.compression = 3;
+       })},
+      {"gray1-lzw-one-strip", Tiff(NoisyGrayTiff(40, 16, 1), [](R& r) {
+         r.compression = 5;
+         r.rowsPerStrip = 16;
+       })},
+      {"gray2", NoisyGrayTiff(13, 12, 2)},
+      {"gray4-tiles", Tiff(NoisyGrayTiff(20, 18, 4), [](R& r) { r.tileWidth = r.tileLength = 16; })},
+      {"gray12", NoisyGrayTiff(13, 12, 12)},
+      {"gray14-lzw", Tiff(NoisyGrayTiff(13, 12, 14), [](R& r) { r.compression = 5; })},
+      {"signed8", Tiff(NoisyGrayTiff(12, 12, 8), [](R& r) { r.sampleFormat = 2; })},
+      {"signed16-big-endian", Tiff(NoisyGrayTiff(12, 12, 16), [](R& r) {
+         r.sampleFormat = 2;
+         r.bigEndian = true;
+       })},
+      {"gray-alpha", Tiff(NoisyGrayTiff(12, 12, 8), [](R& r) { WithAlpha(r, 255); })},
+      {"gray-alpha-translucent", Tiff(NoisyGrayTiff(12, 12, 8), [](R& r) { WithAlpha(r, 200); })},
+      {"gray-alpha-planes", Tiff(NoisyGrayTiff(12, 12, 16), [](R& r) {
+         WithAlpha(r, 65535);
+         r.planarConfig = 2;
+       })},
+      {"rgba", Tiff(GrayRgbTiff(12, 12, 8), [](R& r) { WithAlpha(r, 255); })},
+      {"rgb-planes-tiles", Tiff(GrayRgbTiff(20, 18, 8), [](R& r) {
+         r.planarConfig = 2;
+         r.tileWidth = r.tileLength = 16;
+       })},
+      {"palette4-compact", Tiff(NoisyGrayTiff(12, 12, 4), [](R& r) {
+         r.photometric = 3;
+         for (std::uint16_t i = 0; i < 16; ++i) r.colorMap.push_back({std::uint16_t(i * 4369), std::uint16_t(i * 4369), std::uint16_t(i * 4369)});
+       })},
+      {"palette-colour-used", Tiff(NoisyGrayTiff(12, 12, 8), [](R& r) {
+         r.photometric = 3;
+         r.colorMap.resize(256, {0, 0, 0});
+         r.colorMap[r.samples[3]] = {0, 0, 65535};
+       })},
+      {"orientation-3", Tiff(NoisyGrayTiff(14, 12, 8), [](R& r) { r.orientation = 3; })},
+      {"orientation-6", Tiff(NoisyGrayTiff(14, 12, 8), [](R& r) { r.orientation = 6; })},
+      {"orientation-7-tiles16", Tiff(NoisyGrayTiff(20, 18, 16), [](R& r) {
+         r.orientation = 7;
+         r.tileWidth = r.tileLength = 16;
+       })},
   };
 }
+
+
 
 bool WriteTiffSeeds(const fs::path& folder) {
   bool ok = true;
@@ -303,6 +396,15 @@ bool WriteTiffSeeds(const fs::path& folder) {
     ok = ok && mottlex::WriteBytes(base.string() + "-cut-data.tif", cutInData);
     ok = ok && mottlex::WriteBytes(base.string() + "-cut-end.tif", Bytes(file.begin(), file.end() - 6));
   }
+  // Tile offsets of the wrong count under a larger declared size (libtiff
+  // ignores them), and a compression libtiff cannot decode (JPEG 2000).
+  mottlex::TTiffRecipe tiles = mottlex::NoisyGrayTiff(32, 16, 8);
+  tiles.tileWidth = tiles.tileLength = 16;
+  const Bytes wrongCount =
+      mottlex::WithTiffTag(mottlex::WithTiffTag(mottlex::EncodeTiff(tiles), 256, 400), 257, 300);
+  ok = ok && mottlex::WriteBytes((folder / "tiff" / "tile-offsets-wrong-count.tif").string(), wrongCount);
+  const Bytes jpeg2000 = mottlex::WithTiffTag(mottlex::EncodeTiff(mottlex::NoisyGrayTiff(12, 12, 8)), 259, 34712);
+  ok = ok && mottlex::WriteBytes((folder / "tiff" / "jpeg2000.tif").string(), jpeg2000);
   return ok;
 }
 

@@ -95,10 +95,32 @@ TReferencePixels StoredPixels(const std::uint8_t* file, const TReferenceLayout& 
   return pixels;
 }
 
+bool IsGray(const std::array<std::uint8_t, 3>& entry) { return entry[0] == entry[1] && entry[1] == entry[2]; }
+
+// Indices to gray levels, when no used entry is a colour.
+TReferencePixels ThroughPalette(TReferencePixels pixels, const TReferenceLayout& layout) {
+  const std::size_t entries = layout.palette.size();
+  for (std::int32_t row = 0; row < pixels.failedRow; ++row) {
+    for (const std::uint16_t index : pixels.rows[row]) {
+      if (index < entries && !IsGray(layout.palette[index])) pixels.paletteIndices = true;
+    }
+  }
+  if (pixels.paletteIndices) return pixels;
+  for (std::int32_t row = 0; row < pixels.failedRow; ++row) {
+    for (std::uint16_t& sample : pixels.rows[row]) {
+      if (sample >= entries) return Failing(pixels, row, TLoadOutcome::CorruptImage);
+      sample = layout.palette[sample][0];
+    }
+  }
+  return pixels;
+}
+
 }  // namespace
 
 TReferencePixels ReferencePixelsOf(const std::uint8_t* file, std::size_t size, const TReferenceLayout& layout) {
-  return layout.runLength ? RunLengthPixels(file, size, layout) : StoredPixels(file, layout);
+  TReferencePixels pixels = layout.runLength ? RunLengthPixels(file, size, layout) : StoredPixels(file, layout);
+  if (layout.bitsPerPixel != 8 || layout.identityPalette) return pixels;
+  return ThroughPalette(std::move(pixels), layout);
 }
 
 }  // namespace mottlex::fuzz

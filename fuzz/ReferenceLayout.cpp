@@ -31,6 +31,22 @@ bool EightOnesInARow(std::uint32_t mask) {
   return ones == 8 && highest - lowest == 7;
 }
 
+// The palette as the file holds it, and whether entry i is gray i throughout.
+void ReadPalette(const std::uint8_t* bytes, std::size_t available, bool core, std::uint64_t infoSize,
+                 TReferenceLayout& layout) {
+  const std::uint64_t entryBytes = core ? 3 : 4;
+  const std::uint64_t used = core ? 0 : LittleEndian(bytes + 46, 4);
+  const std::uint64_t stated = used == 0 || used > 256 ? 256 : used;
+  const std::uint64_t start = 14 + infoSize;
+  const std::uint64_t room = (layout.pixelOffset - start) / entryBytes;
+  for (std::uint64_t i = 0; i < stated && i < room && start + (i + 1) * entryBytes <= available; ++i) {
+    const std::uint8_t* entry = bytes + start + i * entryBytes;
+    layout.palette.push_back({entry[2], entry[1], entry[0]});
+    const bool identity = entry[0] == i && entry[1] == i && entry[2] == i;
+    layout.identityPalette = layout.identityPalette && identity;
+  }
+}
+
 TReferenceLayout Ending(TReferenceLayout layout, TLoadOutcome outcome) {
   layout.outcome = outcome;
   return layout;
@@ -92,7 +108,9 @@ TReferenceLayout ReferenceLayoutOf(const std::uint8_t* bytes, std::size_t availa
           : layout.pixelOffset + layout.rowStride * static_cast<std::uint64_t>(rows - 1) +
                 static_cast<std::uint64_t>(width) * bytesPerPixel;
   if (fileSize < lastPixelEnd) return Ending(layout, TLoadOutcome::InputTruncated);
-  layout.streamed = bits != 8 || layout.runLength || width > 2000 || rows > 2000;
+  if (bits == 8) ReadPalette(bytes, available, core, infoSize, layout);
+  layout.fitsStore = bits == 8 && !layout.runLength && width <= 2000 && rows <= 2000;
+  layout.streamed = !layout.fitsStore || !layout.identityPalette;
   return Ending(layout, TLoadOutcome::Loaded);
 }
 

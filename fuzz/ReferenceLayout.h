@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "image/ImageStore.h"
 #include "Outcomes.h"
@@ -23,6 +25,14 @@ struct TReferenceLayout {
   bool runLength = false;  // RLE8
   bool bitfields = false;  // 32 bits, channels by the masks
   std::uint32_t masks[3] = {0, 0, 0};  // red, green, blue
+  // 8-bit layouts: the palette entries there are (red, green, blue each),
+  // whether each shows the gray of its own index, and whether the file
+  // (as far as `available` reaches) held them all.
+  std::vector<std::array<std::uint8_t, 3>> palette;
+  bool identityPalette = true;
+  // The layout is one the image store can hold; it holds it with the
+  // identity palette.
+  bool fitsStore = false;
   // Loaded but not held by the image store: read row by row.
   bool streamed = false;
 };
@@ -37,7 +47,10 @@ struct TReferenceLayout {
 // none or RLE8, not top-down; 24: none; 32: none or bit fields, whose masks
 // at byte 54 must each be 8 one-bits in a row); the file reaches the last
 // pixel of the last row (RLE8: the pixel offset). 8-bit uncompressed images
-// of at most 2000 x 2000 go to the store, the others are streamed.
+// of at most 2000 x 2000 with the identity palette go to the store, the
+// others are streamed. An 8-bit palette holds the colours-used count of
+// entries (256 when 0 or above 256; always 256 in the core header, whose
+// entries have 3 bytes), of which those before the pixel data.
 TReferenceLayout ReferenceLayoutOf(const std::uint8_t* bytes, std::size_t available, std::uint64_t fileSize);
 
 // Aborts with `what` on stderr when `condition` is false, so that libFuzzer

@@ -1,7 +1,8 @@
 // Fuzz target: the loader on arbitrary Tiff files. Every outcome must be one
 // a Tiff can end in, the size must be known whenever the outcome speaks of
 // it, and an accepted file must give, row after row, samples within its
-// maximum until its last row or the first failure.
+// maximum until its last row or the first failure, in whatever orientation
+// and sample form.
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,10 @@ bool IsOpeningRefusal(TLoadOutcome outcome) {
     case TLoadOutcome::HeightTooLarge:
     case TLoadOutcome::TooManyPixels:
     case TLoadOutcome::UnsupportedSamples:
+    case TLoadOutcome::FloatingPointSamples:
+    case TLoadOutcome::UnsupportedCompression:
+    case TLoadOutcome::TurnedTooLarge:
+    case TLoadOutcome::NotGray:
     case TLoadOutcome::LossyJpeg:
       return true;
     default:
@@ -32,15 +37,15 @@ bool IsOpeningRefusal(TLoadOutcome outcome) {
 
 bool IsRowFailure(TLoadOutcome outcome) {
   return outcome == TLoadOutcome::InputTruncated || outcome == TLoadOutcome::CorruptImage ||
-         outcome == TLoadOutcome::NotGray;
+         outcome == TLoadOutcome::NotGray || outcome == TLoadOutcome::Transparent;
 }
 
 void ReadEveryRow(const mottlex::TLoadResult& result) {
   const mottlex::TImageInfo& info = result.rows->Info();
   Require(info.width == result.width && info.height == result.height, "the reader's size is the header's");
-  Require((info.bitsPerSample == 8 && info.maxValue == 255) || (info.bitsPerSample == 16 && info.maxValue == 65535),
-          "8 or 16 bits with their maximum");
-  Require(!info.bottomUp, "Tiff rows come top first");
+  Require(info.bitsPerSample >= 1 && info.bitsPerSample <= 16 &&
+              info.maxValue == (std::uint32_t{1} << info.bitsPerSample) - 1,
+          "1 to 16 bits with their maximum");
   Require(info.pixelsPerMetreX >= 0 && info.pixelsPerMetreY >= 0, "no negative resolution");
   std::vector<std::uint16_t> row(static_cast<std::size_t>(info.width) + 1);
   constexpr std::uint16_t kGuard = 0xA5A5;
@@ -49,7 +54,7 @@ void ReadEveryRow(const mottlex::TLoadResult& result) {
     const TLoadOutcome outcome = result.rows->ReadRow(row.data()).value_or(TLoadOutcome::Loaded);
     Require(row.back() == kGuard, "a row writes no more than its width");
     if (outcome != TLoadOutcome::Loaded) {
-      Require(IsRowFailure(outcome), "a row fails as truncated, corrupt or not gray");
+      Require(IsRowFailure(outcome), "a row fails as truncated, corrupt, not gray or transparent");
       return;
     }
     for (std::int32_t c = 0; c < info.width; ++c) Require(row[c] <= info.maxValue, "sample within maxValue");

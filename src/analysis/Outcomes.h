@@ -20,7 +20,10 @@ enum class TLoadOutcome {
   CorruptImage,        // data the decoder rejects: bad checksum, bad stream, bad token
   NotGray,             // a colour pixel in a PNG, TIFF or PPM
   Transparent,         // a pixel that is not fully opaque
-  UnsupportedSamples,  // sample formats other than 1-16 bit unsigned integers
+  UnsupportedSamples,  // sample formats other than 1-16 bit integers
+  FloatingPointSamples,  // TIFF samples in floating point
+  UnsupportedCompression,  // a TIFF compression libtiff cannot decode
+  TurnedTooLarge,      // a TIFF turned on its side for display, too large to turn in memory
   SampleAboveMaxval,   // a PGM/PPM sample above the file's maxval
   LossyJpeg,           // JPEG: lossy compression changes the noise itself
   RegionOutside,       // the region asked for does not lie inside the image

@@ -13,8 +13,15 @@ inline const std::string kStartLine = "I am working...";
 inline const std::string kBusyCaption = "Working";
 inline const std::string kIdleCaption = "Execute";
 inline const std::string kNotAvailable = "NA";
-// Logged after the size when a TIFF holds more than one image.
+// Notes logged after the size, before the statistics, about what is measured.
+// A TIFF that holds more than one image:
 inline const std::string kFirstPageOnly = "複数ページの TIFF file です。最初のページのみ測定します。";
+// A palette image whose picture uses colour entries ("the palette is not
+// gray: palette indices are measured"):
+inline const std::string kPaletteIndices = "パレットがグレーではありません。パレットのインデックスを測定します。";
+// Signed samples ("the samples are signed: they are measured shifted so that
+// the smallest value is 0"):
+inline const std::string kSignedSamples = "符号付きのサンプルです。最小値が 0 になるようずらして測定します。";
 // The message of the invalid-operation error that ends a run on an image
 // (or region) too small for every lag window to hold two values.
 inline const std::string kTooSmall =

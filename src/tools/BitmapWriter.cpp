@@ -72,7 +72,8 @@ void PutPalette(std::vector<std::uint8_t>& out, const TBitmapRecipe& recipe) {
   const bool core = recipe.infoHeaderSize == 12;
   for (std::uint32_t i = 0; i < recipe.paletteEntries; ++i) {
     const auto gray = static_cast<std::uint8_t>(i);
-    for (int channel = 0; channel < 3; ++channel) out.push_back(gray);
+    const std::array<std::uint8_t, 3> rgb = i < recipe.palette.size() ? recipe.palette[i] : std::array{gray, gray, gray};
+    out.insert(out.end(), {rgb[2], rgb[1], rgb[0]});
     if (!core) out.push_back(0);
   }
 }

@@ -2,6 +2,7 @@
 // the fixtures of the tests, benchmarks and fuzz corpus.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -40,6 +41,9 @@ struct TBitmapRecipe {
   std::int32_t pixelsPerMetreX = 2835;  // 72 dpi
   std::int32_t pixelsPerMetreY = 2835;
   std::uint32_t paletteEntries = 256;
+  // Red, green, blue of the first palette entries; the others (all of them
+  // when empty) are the gray of their index.
+  std::vector<std::array<std::uint8_t, 3>> palette;
   std::uint8_t alignmentFill = 0xEE;  // value of the row alignment bytes
 };
 

@@ -99,14 +99,25 @@ void SetFields(TIFF* tif, const TTiffRecipe& recipe) {
   TIFFSetField(tif, TIFFTAG_PLANARCONFIG, recipe.planarConfig);
   TIFFSetField(tif, TIFFTAG_COMPRESSION, recipe.compression);
   if (recipe.predictor != PREDICTOR_NONE) TIFFSetField(tif, TIFFTAG_PREDICTOR, recipe.predictor);
+  // Lossy WebP would change the samples a test compares.
+  if (recipe.compression == COMPRESSION_WEBP) TIFFSetField(tif, TIFFTAG_WEBP_LOSSLESS, 1);
   if (recipe.extraSamples > 0) {
-    const std::vector<std::uint16_t> kinds(recipe.extraSamples, EXTRASAMPLE_UNSPECIFIED);
+    std::vector<std::uint16_t> kinds(recipe.extraSamples, EXTRASAMPLE_UNSPECIFIED);
+    std::copy_n(recipe.extraSampleKinds.begin(), std::min(kinds.size(), recipe.extraSampleKinds.size()), kinds.begin());
     TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, recipe.extraSamples, kinds.data());
   }
+  if (recipe.orientation != 0) TIFFSetField(tif, TIFFTAG_ORIENTATION, recipe.orientation);
   if (recipe.photometric == PHOTOMETRIC_PALETTE) {
-    std::vector<std::uint16_t> ramp(std::size_t{1} << recipe.bitsPerSample);
-    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::uint16_t>(i * 65535 / (ramp.size() - 1));
-    TIFFSetField(tif, TIFFTAG_COLORMAP, ramp.data(), ramp.data(), ramp.data());
+    const std::size_t entries = std::size_t{1} << recipe.bitsPerSample;
+    std::vector<std::uint16_t> map[3];
+    for (int channel = 0; channel < 3; ++channel) {
+      map[channel].resize(entries);
+      for (std::size_t i = 0; i < entries; ++i) {
+        map[channel][i] = i < recipe.colorMap.size() ? recipe.colorMap[i][channel]
+                                                     : static_cast<std::uint16_t>(i * 65535 / std::max<std::size_t>(entries - 1, 1));
+      }
+    }
+    TIFFSetField(tif, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
   }
   if (recipe.resolutionUnit != 0) {
     TIFFSetField(tif, TIFFTAG_XRESOLUTION, recipe.xResolution);
@@ -145,20 +156,25 @@ bool WriteStrips(TIFF* tif, const TTiffRecipe& recipe) {
 // Tiles reaching past the image are padded with 0xEE, which a reader must
 // never hand out as a sample.
 bool WriteTiles(TIFF* tif, const TTiffRecipe& recipe) {
-  const std::size_t pixelBytes = std::size_t{recipe.samplesPerPixel} * recipe.bitsPerSample / 8;
+  const bool separate = recipe.planarConfig == PLANARCONFIG_SEPARATE;
+  const int planes = separate ? recipe.samplesPerPixel : 1;
+  const std::size_t planeSamples = separate ? 1 : recipe.samplesPerPixel;  // per pixel, in one plane
+  const std::size_t tileRowBytes = (std::size_t{recipe.tileWidth} * planeSamples * recipe.bitsPerSample + 7) / 8;
   const std::size_t rowSamples = std::size_t{recipe.width} * recipe.samplesPerPixel;
-  Bytes tile(std::size_t{recipe.tileWidth} * recipe.tileLength * pixelBytes);
-  for (std::uint32_t y = 0; y < RowsToWrite(recipe); y += recipe.tileLength) {
-    for (std::uint32_t x = 0; x < recipe.width; x += recipe.tileWidth) {
-      std::fill(tile.begin(), tile.end(), 0xEE);
-      for (std::uint32_t r = 0; r < recipe.tileLength && y + r < recipe.height; ++r) {
-        const std::uint32_t columns = std::min(recipe.tileWidth, recipe.width - x);
-        const Bytes packed =
-            PackSamples(recipe, recipe.samples.data() + (y + r) * rowSamples + x * recipe.samplesPerPixel,
-                        std::size_t{columns} * recipe.samplesPerPixel, 1);
-        std::copy(packed.begin(), packed.end(), tile.begin() + r * recipe.tileWidth * pixelBytes);
+  Bytes tile(tileRowBytes * recipe.tileLength);
+  for (int plane = 0; plane < planes; ++plane) {
+    for (std::uint32_t y = 0; y < RowsToWrite(recipe); y += recipe.tileLength) {
+      for (std::uint32_t x = 0; x < recipe.width; x += recipe.tileWidth) {
+        std::fill(tile.begin(), tile.end(), 0xEE);
+        for (std::uint32_t r = 0; r < recipe.tileLength && y + r < recipe.height; ++r) {
+          const std::uint32_t columns = std::min(recipe.tileWidth, recipe.width - x);
+          const std::uint32_t* first = recipe.samples.data() + (y + r) * rowSamples + x * recipe.samplesPerPixel + plane;
+          const Bytes packed = separate ? PackSamples(recipe, first, columns, recipe.samplesPerPixel)
+                                        : PackSamples(recipe, first, std::size_t{columns} * planeSamples, 1);
+          std::copy(packed.begin(), packed.end(), tile.begin() + r * tileRowBytes);
+        }
+        if (TIFFWriteTile(tif, tile.data(), x, y, 0, static_cast<std::uint16_t>(plane)) < 0) return false;
       }
-      if (TIFFWriteTile(tif, tile.data(), x, y, 0, 0) < 0) return false;
     }
   }
   return true;

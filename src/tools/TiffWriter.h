@@ -2,6 +2,7 @@
 // field a reader test may want to vary, the samples given as plain numbers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -17,7 +18,14 @@ struct TTiffRecipe {
   std::uint16_t planarConfig = 1;   // PLANARCONFIG_CONTIG
   std::uint16_t compression = 1;    // COMPRESSION_NONE
   std::uint16_t predictor = 1;      // none; 2 is horizontal differencing
-  std::uint16_t extraSamples = 0;   // that many of the samples are unspecified extra samples
+  std::uint16_t extraSamples = 0;   // that many of the samples are extra samples
+  // The kind of each extra sample (0 unspecified, 1 associated alpha, 2
+  // alpha); those not listed are unspecified.
+  std::vector<std::uint16_t> extraSampleKinds;
+  std::uint16_t orientation = 0;      // the Orientation tag; 0 writes none
+  // Palette images: red, green, blue of each entry (16-bit values); empty:
+  // the gray ramp 0 .. 65535 over the 2^bits entries.
+  std::vector<std::array<std::uint16_t, 3>> colorMap;
   bool bigEndian = false;
   bool bigTiff = false;
   std::uint32_t rowsPerStrip = 0;  // 0: libtiff's choice

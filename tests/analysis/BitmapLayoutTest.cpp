@@ -152,6 +152,55 @@ TEST(BitmapLayout, TakesThePixelOffsetOfLongerHeadersAndShortPalettes) {
   }
 }
 
+// The palette lies after the information header: the colours-used count of
+// entries, 256 when that count is 0 or above 256, always 256 of 3 bytes in
+// the core header; never more than fit before the pixel data.
+TEST(BitmapLayout, FindsThePaletteItsHeaderStates) {
+  auto withColoursUsed = [](Bytes bytes, std::uint32_t used) {
+    for (int i = 0; i < 4; ++i) bytes[46 + i] = static_cast<std::uint8_t>(used >> (8 * i));
+    return bytes;
+  };
+  auto recipeOf = [](std::uint32_t headerSize, std::uint32_t entries) {
+    TBitmapRecipe recipe = NoisyBitmap(5, 2);
+    recipe.infoHeaderSize = headerSize;
+    recipe.paletteEntries = entries;
+    for (std::uint32_t i = 0; i < entries; ++i) {
+      recipe.palette.push_back({std::uint8_t(i), std::uint8_t(i + 1), std::uint8_t(i + 2)});
+    }
+    return recipe;
+  };
+  const struct {
+    const char* name;
+    Bytes bytes;
+    std::uint64_t offset;
+    std::uint32_t entries;
+    std::uint32_t entryBytes;
+  } cases[] = {
+      {"40-byte header, 256 entries", EncodeBitmap(recipeOf(40, 256)), 54, 256, 4},
+      {"124-byte header, 16 entries", EncodeBitmap(recipeOf(124, 16)), 138, 16, 4},
+      {"core header", EncodeBitmap(recipeOf(12, 256)), 26, 256, 3},
+      {"count 0: 256, as far as the pixels allow", withColoursUsed(EncodeBitmap(recipeOf(40, 16)), 0), 54, 16, 4},
+      {"count above 256: 256", withColoursUsed(EncodeBitmap(recipeOf(40, 256)), 300), 54, 256, 4},
+      {"count 3 of 16 written", withColoursUsed(EncodeBitmap(recipeOf(40, 16)), 3), 54, 3, 4},
+  };
+  for (const auto& palette : cases) {
+    SCOPED_TRACE(palette.name);
+    const TBitmapLayout layout = ReadBitmapLayout(palette.bytes.data(), palette.bytes.size(), palette.bytes.size());
+    ASSERT_EQ(layout.outcome, TLoadOutcome::Loaded);
+    EXPECT_EQ(layout.paletteOffset, palette.offset);
+    EXPECT_EQ(layout.paletteEntries, palette.entries);
+    EXPECT_EQ(layout.paletteEntryBytes, palette.entryBytes);
+    const std::vector<TPaletteEntry> entries =
+        BitmapPaletteOf(palette.bytes.data() + layout.paletteOffset, palette.bytes.size() - layout.paletteOffset, layout);
+    ASSERT_EQ(entries.size(), palette.entries);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(entries[i].red, i % 256);
+      EXPECT_EQ(entries[i].green, (i + 1) % 256);
+      EXPECT_EQ(entries[i].blue, (i + 2) % 256);
+    }
+  }
+}
+
 TBitmapLayout LayoutOf(const Bytes& bytes) {
   return ReadBitmapLayout(bytes.data(), std::min(bytes.size(), kHeaderBytesRead), bytes.size());
 }

@@ -169,6 +169,12 @@ TExpected MeasuredAs(const TBitmapRecipe& reference) {
   return expected;
 }
 
+// Measured as `expected` says, with a note logged before the outcome.
+TExpected WithNote(TExpected expected, const std::string& note) {
+  expected.log.insert(expected.log.begin(), note);
+  return expected;
+}
+
 // Builds the input inside the case's folder and returns the argument to pass.
 using TPrepare = std::function<std::string(const std::filesystem::path& folder)>;
 
@@ -285,6 +291,24 @@ std::vector<THostileCase> ContentCases() {
       // Where the pixel rows start.
       {"ShortPalette", FileOf(Encode(NoisyWith(16, 16, [](TBitmapRecipe& s) { s.paletteEntries = 16; }))),
        MeasuredAs(square)},
+      // Palettes other than the identity: the gray levels, or the indices
+      // when a colour entry is in use.
+      {"InvertedPalette", FileOf(Encode(NoisyWith(16, 16, [](TBitmapRecipe& s) {
+         for (int i = 0; i < 256; ++i) s.palette.push_back({std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)});
+         for (auto& index : s.pixels) index = static_cast<std::uint8_t>(255 - index);
+         for (int i = 0; i < 256; ++i) s.palette[i].fill(static_cast<std::uint8_t>(255 - i));
+       }))),
+       MeasuredAs(square)},
+      {"PaletteIndexWithoutEntry", FileOf(Encode(NoisyWith(16, 16, [](TBitmapRecipe& s) {
+         s.paletteEntries = 16;
+         for (int i = 0; i < 16; ++i) s.palette.push_back({std::uint8_t(15 - i), std::uint8_t(15 - i), std::uint8_t(15 - i)});
+       }))),
+       RefusedShowingSize(Message::kCorruptImage, 16, 16)},
+      {"PaletteColourInUse", FileOf(Encode(NoisyWith(16, 16, [](TBitmapRecipe& s) {
+         for (int i = 0; i < 256; ++i) s.palette.push_back({std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)});
+         s.palette[s.pixels[40]] = {200, 10, 10};
+       }))),
+       WithNote(MeasuredAs(square), Message::kPaletteIndices)},
       {"PixelOffset0", FileOf(WithPixelOffset(0)), Refused(Message::kNotBitmap)},
       {"PixelOffsetInFileHeader", FileOf(WithPixelOffset(10)), Refused(Message::kNotBitmap)},
       {"PixelOffsetInInfoHeader", FileOf(WithPixelOffset(53)), Refused(Message::kNotBitmap)},
@@ -402,6 +426,8 @@ constexpr std::uint16_t kTiffImageWidth = 256;
 constexpr std::uint16_t kTiffImageLength = 257;
 constexpr std::uint16_t kTiffStripOffsets = 273;
 constexpr std::uint16_t kTiffRowsPerStrip = 278;
+constexpr std::uint16_t kTiffStripByteCounts = 279;
+constexpr std::uint16_t kTiffTileOffsets = 324;
 constexpr std::uint16_t kTiffCompressionDeflate = 8;
 
 TTiffRecipe OneStripTiff(std::uint32_t width, std::uint32_t height, std::uint16_t compression = 1) {
@@ -428,6 +454,30 @@ TBitmapRecipe BitmapOfTiff(const TTiffRecipe& tiff) {
   });
 }
 
+// `recipe` with an alpha sample of `alpha` after each pixel's gray.
+TTiffRecipe WithAlpha(TTiffRecipe recipe, std::uint32_t alpha) {
+  std::vector<std::uint32_t> samples;
+  for (const std::uint32_t gray : recipe.samples) samples.insert(samples.end(), {gray, alpha});
+  recipe.samples = std::move(samples);
+  recipe.samplesPerPixel = 2;
+  recipe.extraSamples = 1;
+  recipe.extraSampleKinds = {2};  // unassociated alpha
+  return recipe;
+}
+
+// The picture of `tiff`, stored turned a quarter to the right (Orientation
+// 6: the stored rows are the displayed columns, the first on the right).
+TTiffRecipe TurnedRight(const TTiffRecipe& tiff) {
+  TTiffRecipe turned = NoisyGrayTiff(tiff.height, tiff.width, 8);
+  for (std::uint32_t y = 0; y < tiff.height; ++y) {
+    for (std::uint32_t x = 0; x < tiff.width; ++x) {
+      turned.samples[std::size_t{tiff.width - 1 - x} * tiff.height + y] = tiff.samples[std::size_t{y} * tiff.width + x];
+    }
+  }
+  turned.orientation = 6;
+  return turned;
+}
+
 std::vector<THostileCase> TiffCases() {
   const Bytes plain = EncodeTiff(OneStripTiff(40, 30));
   Bytes damaged = EncodeTiff(OneStripTiff(40, 30, kTiffCompressionDeflate));
@@ -439,6 +489,35 @@ std::vector<THostileCase> TiffCases() {
   colour.samples[(6 * 20 + 3) * 3 + 1] ^= 0x10;  // one green sample of row 6
   TTiffRecipe pages = NoisyGrayTiff(24, 18, 8, 5);
   pages.laterPages = {GrayRgbTiff(7, 7, 16), NoisyGrayTiff(30, 30, 8)};
+  // Six 16 x 16 tiles under a declared 4392 x 45844: the tile offsets have
+  // the wrong count, and libtiff ignores them.
+  TTiffRecipe sixTiles = NoisyGrayTiff(96, 16, 8);
+  sixTiles.tileWidth = sixTiles.tileLength = 16;
+  TTiffRecipe oneTile = sixTiles;
+  oneTile.width = 16;
+  oneTile.samples.resize(16 * 16);
+  TTiffRecipe fax = NoisyGrayTiff(301, 40, 1, 5);
+  fax.photometric = 0;     // MinIsWhite
+  fax.compression = 4;     // CCITT group 4
+  fax.rowsPerStrip = 40;
+  const Bytes faxBytes = EncodeTiff(fax);
+  const TTiffRecipe upright = OneStripTiff(40, 30);
+  TTiffRecipe translucent = WithAlpha(upright, 255);
+  translucent.samples[2 * (7 * 40 + 5) + 1] = 128;
+  TTiffRecipe signedSamples = upright;
+  signedSamples.sampleFormat = 2;  // two's complement: the picture shifted down by 128
+  for (std::uint32_t& sample : signedSamples.samples) sample ^= 0x80;
+  TTiffRecipe colourPalette = upright;
+  colourPalette.photometric = 3;
+  colourPalette.colorMap.assign(256, {0, 0, 0});
+  for (std::uint16_t i = 0; i < 256; ++i) colourPalette.colorMap[i] = {std::uint16_t(i * 257), std::uint16_t(i * 257), std::uint16_t(i * 257)};
+  colourPalette.colorMap[upright.samples[77]] = {0, 65535, 0};
+  TTiffRecipe cmyk = GrayRgbTiff(20, 10, 8);
+  cmyk.samples.resize(20 * 10 * 4);
+  cmyk.samplesPerPixel = 4;
+  cmyk.photometric = 5;  // separated
+  TTiffRecipe turnedHuge = NoisyGrayTiff(16, 16, 8);
+  turnedHuge.orientation = 8;
   return {
       {"TiffSignatureAlone", FileOf(CutTo(plain, 4), "input.tif"), Refused(Message::kTruncated)},
       {"TiffCutInImageData", FileOf(CutTo(plain, plain.size() / 2), "input.tif"), Refused(Message::kTruncated)},
@@ -452,8 +531,32 @@ std::vector<THostileCase> TiffCases() {
        RefusedShowingSize(Message::kCorruptImage, 65535, 32767)},
       {"TiffWidth0", FileOf(WithTiffTag(plain, kTiffImageWidth, 0), "input.tif"), Refused(Message::kCorruptImage)},
       {"TiffHeight0", FileOf(WithTiffTag(plain, kTiffImageLength, 0), "input.tif"), Refused(Message::kCorruptImage)},
-      {"TiffFloat", FileOf(EncodeTiff(floating), "input.tif"),
+      {"TiffFloat", FileOf(EncodeTiff(floating), "input.tif"), RefusedShowingSize(Message::kFloatingPoint, 20, 10)},
+      {"TiffJpeg2000", FileOf(WithTiffTag(plain, 259, 34712), "input.tif"),
+       RefusedShowingSize(Message::kUnsupportedCompression, 40, 30)},
+      {"TiffThirtyTwoBitIntegers", FileOf(EncodeTiff(NoisyGrayTiff(20, 10, 32)), "input.tif"),
        RefusedShowingSize(Message::kUnsupportedSamples, 20, 10)},
+      {"TiffCmyk", FileOf(EncodeTiff(cmyk), "input.tif"), RefusedShowingSize(Message::kNotGray, 20, 10)},
+      {"TiffTranslucentPixel", FileOf(EncodeTiff(translucent), "input.tif"),
+       RefusedShowingSize(Message::kTransparent, 40, 30)},
+      {"TiffOpaqueAlpha", FileOf(EncodeTiff(WithAlpha(upright, 255)), "input.tif"), MeasuredAs(BitmapOfTiff(upright))},
+      {"TiffSigned", FileOf(EncodeTiff(signedSamples), "input.tif"),
+       WithNote(MeasuredAs(BitmapOfTiff(upright)), Message::kSignedSamples)},
+      {"TiffPaletteColourInUse", FileOf(EncodeTiff(colourPalette), "input.tif"),
+       RefusedShowingSize(Message::kNotGray, 40, 30)},
+      {"TiffOrientationRightTop", FileOf(EncodeTiff(TurnedRight(upright)), "input.tif"), MeasuredAs(BitmapOfTiff(upright))},
+      {"TiffTurnedTooLarge",
+       FileOf(WithTiffTag(WithTiffTag(EncodeTiff(turnedHuge), kTiffImageWidth, 65535), kTiffImageLength, 4097), "input.tif"),
+       RefusedShowingSize(Message::kTurnedTooLarge, 4097, 65535)},
+      // Pixels the file does not hold are never invented.
+      {"TiffTileOffsetsOfTheWrongCount",
+       FileOf(WithTiffTag(WithTiffTag(EncodeTiff(sixTiles), kTiffImageWidth, 4392), kTiffImageLength, 45844), "input.tif"),
+       RefusedShowingSize(Message::kCorruptImage, 4392, 45844)},
+      {"TiffTileWithoutOffset", FileOf(WithTiffTag(EncodeTiff(oneTile), kTiffTileOffsets, 0), "input.tif"),
+       RefusedShowingSize(Message::kCorruptImage, 16, 16)},
+      {"TiffFaxDataEndsEarly",
+       FileOf(WithTiffTag(faxBytes, kTiffStripByteCounts, static_cast<std::uint32_t>(faxBytes.size() / 3)), "input.tif"),
+       RefusedShowingSize(Message::kCorruptImage, 301, 40)},
       {"TiffColourPixel", FileOf(EncodeTiff(colour), "input.tif"), RefusedShowingSize(Message::kNotGray, 20, 10)},
       {"TiffMultiPage", FileOf(EncodeTiff(pages), "input.tif"), [&] {
          TExpected expected = MeasuredAs(BitmapOfTiff(pages));

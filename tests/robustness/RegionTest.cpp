@@ -136,6 +136,67 @@ TEST(Region, MeasuresAsTheCroppedFileInEveryForm) {
   }
 }
 
+// Where displayed pixel (y, x) of a TIFF whose Orientation is `orientation`
+// is stored, in a file `storedWidth` x `storedHeight`: {row, column}.
+std::pair<int, int> StoredPosition(int orientation, int y, int x, int storedWidth, int storedHeight) {
+  const int w = storedWidth;
+  const int h = storedHeight;
+  switch (orientation) {
+    case 2: return {y, w - 1 - x};
+    case 3: return {h - 1 - y, w - 1 - x};
+    case 4: return {h - 1 - y, x};
+    case 5: return {x, y};
+    case 6: return {h - 1 - x, y};
+    case 7: return {h - 1 - x, w - 1 - y};
+    case 8: return {x, w - 1 - y};
+    default: return {y, x};
+  }
+}
+
+// The TIFF whose picture, displayed as `orientation` says, is `picture`.
+Bytes OrientedTiff(const TPicture& picture, int orientation) {
+  const bool swapped = orientation >= 5;
+  const int storedWidth = swapped ? picture.height : picture.width;
+  const int storedHeight = swapped ? picture.width : picture.height;
+  TTiffRecipe recipe = NoisyGrayTiff(storedWidth, storedHeight, 8);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const auto [row, column] = StoredPosition(orientation, y, x, storedWidth, storedHeight);
+      recipe.samples[static_cast<std::size_t>(row) * storedWidth + column] = picture.At(y, x);
+    }
+  }
+  recipe.orientation = static_cast<std::uint16_t>(orientation);
+  return EncodeTiff(recipe);
+}
+
+// Every orientation measures as the same picture written upright: whole,
+// with "Tate" vertical on the screen, and in a region placed on the screen.
+TEST(Region, EveryTiffOrientationMeasuresAsTheUprightPicture) {
+  const TPicture picture = NoisyPicture(255);
+  TTempFolder upright;
+  ASSERT_TRUE(WriteBytes(upright / "picture.png", Png(picture)));
+  ASSERT_TRUE(WriteBytes(upright / "crop.png", Png(Cropped(picture))));
+  const TCliRun whole = RunCliWith({"picture.png"}, upright.Path());
+  const std::string wholeResult = ReadResultFile(upright.Path());
+  const TCliRun crop = RunCliWith({"crop.png"}, upright.Path());
+  const std::string cropResult = ReadResultFile(upright.Path());
+  ASSERT_EQ(whole.exitStatus, kExitMeasured);
+  ASSERT_EQ(crop.exitStatus, kExitMeasured);
+  ASSERT_NE(wholeResult, cropResult);
+
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE("orientation " + std::to_string(orientation));
+    TTempFolder folder;
+    ASSERT_TRUE(WriteBytes(folder / "turned.tif", OrientedTiff(picture, orientation)));
+    const TCliRun turned = RunCliWith({"turned.tif"}, folder.Path());
+    EXPECT_EQ(turned.standardOutput, whole.standardOutput);
+    EXPECT_EQ(ReadResultFile(folder.Path()), wholeResult);
+    const TCliRun region = RunCliWith({"--region", kRegion, "turned.tif"}, folder.Path());
+    EXPECT_EQ(region.standardOutput, crop.standardOutput);
+    EXPECT_EQ(ReadResultFile(folder.Path()), cropResult);
+  }
+}
+
 TEST(Region, ARegionThatDoesNotFitIsRefusedWithTheRunsMessage) {
   TTempFolder folder;
   ASSERT_TRUE(WriteBytes(folder / "picture.bmp", Bitmap(NoisyPicture(255), false)));

@@ -27,6 +27,13 @@ inline const std::string kNotGray = "Error：グレースケール画像では�
 inline const std::string kAboveMaxval = "Error：maxval を超えるサンプルがあります。";
 inline const std::string kUnsupportedSamples = "Error：1～16 bit の整数サンプル以外には対応していません。";
 inline const std::string kFirstPageOnly = "複数ページの TIFF file です。最初のページのみ測定します。";
+inline const std::string kPaletteIndices = "パレットがグレーではありません。パレットのインデックスを測定します。";
+inline const std::string kSignedSamples = "符号付きのサンプルです。最小値が 0 になるようずらして測定します。";
+inline const std::string kFloatingPoint = "Error：浮動小数点のサンプルには対応していません。";
+inline const std::string kUnsupportedCompression = "Error：この圧縮方式の TIFF file には対応していません。";
+inline const std::string kTurnedTooLarge =
+    "Error：縦横を入れ替えて表示する画像が大きすぎます。"
+    "8 bit 以下なら 268435456、9～16 bit なら 134217728 ピクセル以下のみサポートしています。";
 inline const std::string kOutputNotOpened = "I can not open an output file.";
 inline const std::string kOutputNotWritten = "I can not write an output file.";
 inline const std::string kSuccess = "Success!!";

@@ -1,7 +1,9 @@
-// Bitmaps: 8-bit uncompressed ones of at most 2000 x 2000 pixels go into the
-// program's image store; every other accepted bitmap (8-bit beyond that size,
-// 24- and 32-bit gray) is read one row at a time, and RLE8 data goes to its
-// own decoder. The header rules are in BitmapHeader.cpp.
+// Bitmaps: 8-bit uncompressed ones of at most 2000 x 2000 pixels with the
+// identity palette go into the program's image store; every other accepted
+// bitmap (8-bit beyond that size or with another palette, 24- and 32-bit
+// gray) is read one row at a time, and RLE8 data goes to its own decoder.
+// The palette of an 8-bit bitmap is applied as GrayPalette.h says. The
+// header rules are in BitmapHeader.cpp.
 #include <limits.h>
 
 #include <algorithm>
@@ -143,6 +145,29 @@ class TStoredBitmapRows final : public TRowReader {
   std::int32_t rowsRead_ = 0;
 };
 
+std::unique_ptr<TRowReader> OpenBitmapRows(std::unique_ptr<TInputFile> file, const TBitmapLayout& layout) {
+  if (layout.form == TBitmapForm::Rle8) return OpenRle8Rows(std::move(file), layout);
+  return std::make_unique<TStoredBitmapRows>(std::move(file), layout);
+}
+
+// ---- The palette -------------------------------------------------------------
+
+// The first read takes the headers and, for every usual header form, the
+// whole palette after them.
+constexpr std::size_t kLeadingBytes = 14 + 124 + 256 * 4;
+
+// The palette of an 8-bit layout (none for the others: the identity).
+TGrayPalette PaletteOf(const TInputFile& file, const TBitmapLayout& layout, const std::uint8_t* leading,
+                       std::size_t leadingBytes) {
+  const std::size_t bytes = std::size_t{layout.paletteEntries} * layout.paletteEntryBytes;
+  if (layout.paletteOffset + bytes <= leadingBytes) {
+    return TGrayPalette(BitmapPaletteOf(leading + layout.paletteOffset, bytes, layout), 8, 8);
+  }
+  std::vector<std::uint8_t> palette(bytes);
+  const std::size_t got = file.ReadAt(layout.paletteOffset, palette.data(), bytes);
+  return TGrayPalette(BitmapPaletteOf(palette.data(), got, layout), 8, 8);
+}
+
 // ---- The outcome -------------------------------------------------------------
 
 TLoadResult ResultOf(const TBitmapLayout& layout) {
@@ -160,17 +185,17 @@ TLoadResult ResultOf(const TBitmapLayout& layout) {
 TLoadResult LoadGrayBitmap(std::unique_ptr<TInputFile> opened, TGrayImage& image) {
   const TInputFile& file = *opened;
 
-  std::uint8_t header[kHeaderBytesRead];
-  const std::size_t got = file.ReadAt(0, header, sizeof header);
-  TBitmapLayout layout = ReadBitmapLayout(header, got, file.Size());
+  std::uint8_t leading[kLeadingBytes];
+  const std::size_t got = file.ReadAt(0, leading, sizeof leading);
+  TBitmapLayout layout = ReadBitmapLayout(leading, got, file.Size());
   if (layout.outcome != TLoadOutcome::Loaded) return ResultOf(layout);
-  if (!FitsImageStore(layout)) {
+  const TGrayPalette palette = PaletteOf(file, layout, leading, got);
+  if (!FitsImageStore(layout) || !palette.IsIdentity()) {
     TLoadResult result = ResultOf(layout);
-    if (layout.form == TBitmapForm::Rle8) {
-      result.rows = OpenRle8Rows(std::move(opened), layout);
-    } else {
-      result.rows = std::make_unique<TStoredBitmapRows>(std::move(opened), layout);
-    }
+    // A second reading, when the palette needs one, happens before this returns.
+    auto reopen = [&file, &layout] { return OpenBitmapRows(file.Duplicate(), layout); };
+    result.rows = DisplayedPaletteRows(OpenBitmapRows(std::move(opened), layout), palette, reopen);
+    result.info = result.rows->Info();
     return result;
   }
 

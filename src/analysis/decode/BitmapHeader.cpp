@@ -81,6 +81,20 @@ TLoadOutcome ReadForm(const std::uint8_t* bytes, std::size_t available, bool cor
 
 std::int32_t Resolution(const std::uint8_t* field) { return std::max(S32(field), 0); }
 
+// An 8-bit palette holds the colours-used count of entries, or all 256 when
+// that count is 0 (or more than 256); the old core header has no such count.
+// Entries that would run into the pixel data are not there.
+void PlacePalette(const std::uint8_t* bytes, bool core, std::uint32_t infoSize, TBitmapLayout& layout) {
+  if (layout.form != TBitmapForm::Indexed8 && layout.form != TBitmapForm::Rle8) return;
+  constexpr std::uint32_t kFullPalette = 256;
+  const std::uint32_t used = core ? 0 : U32(bytes + 46);
+  const std::uint32_t stated = used == 0 || used > kFullPalette ? kFullPalette : used;
+  layout.paletteEntryBytes = core ? 3 : 4;
+  layout.paletteOffset = kFileHeaderSize + std::uint64_t{infoSize};
+  const std::uint64_t room = (layout.pixelOffset - layout.paletteOffset) / layout.paletteEntryBytes;
+  layout.paletteEntries = static_cast<std::uint32_t>(std::min<std::uint64_t>(stated, room));
+}
+
 }  // namespace
 
 TBitmapLayout ReadBitmapLayout(const std::uint8_t* bytes, std::size_t available,
@@ -118,6 +132,7 @@ TBitmapLayout ReadBitmapLayout(const std::uint8_t* bytes, std::size_t available,
     layout.pixelsPerMetreX = Resolution(bytes + 38);
     layout.pixelsPerMetreY = Resolution(bytes + 42);
   }
+  PlacePalette(bytes, core, infoSize, layout);
 
   const std::uint64_t rowBytes = static_cast<std::uint64_t>(layout.width) * BytesPerPixel(layout.form);
   layout.rowStride = (rowBytes + 3) / 4 * 4;
@@ -145,6 +160,17 @@ std::uint64_t RequiredFileSize(const TBitmapLayout& layout) {
   if (layout.width == 0 || layout.height == 0 || layout.form == TBitmapForm::Rle8) return layout.pixelOffset;
   return layout.pixelOffset + layout.rowStride * static_cast<std::uint64_t>(layout.height - 1) +
          static_cast<std::uint64_t>(layout.width) * BytesPerPixel(layout.form);
+}
+
+std::vector<TPaletteEntry> BitmapPaletteOf(const std::uint8_t* bytes, std::size_t available,
+                                           const TBitmapLayout& layout) {
+  const std::size_t count = std::min<std::size_t>(layout.paletteEntries, available / layout.paletteEntryBytes);
+  std::vector<TPaletteEntry> entries(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* entry = bytes + i * layout.paletteEntryBytes;
+    entries[i] = {.red = entry[2], .green = entry[1], .blue = entry[0]};
+  }
+  return entries;
 }
 
 bool FitsImageStore(const TBitmapLayout& layout) {

@@ -4,15 +4,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "decode/GrayPalette.h"
 #include "image/RowReader.h"
 #include "Outcomes.h"
 
 namespace mottlex {
 
-// Header bytes the loader reads before deciding: the 14-byte file header,
-// the first 40 bytes of the information header and the three colour masks
-// that follow them.
+// Header bytes the layout check looks at: the 14-byte file header, the
+// first 40 bytes of the information header and the three colour masks that
+// follow them. (The loader reads the palette after them in the same read.)
 inline constexpr std::size_t kHeaderBytesRead = 66;
 
 // How the pixel rows are stored.
@@ -43,6 +45,12 @@ struct TBitmapLayout {
   // The header's resolution; 0 when it states none or a value not above 0.
   std::int32_t pixelsPerMetreX = 0;
   std::int32_t pixelsPerMetreY = 0;
+  // 8-bit forms: the palette's place and its entries (the colours used, or
+  // 256, of which those that fit before the pixel data), each of
+  // paletteEntryBytes (3 in the old core header: blue, green, red; else 4).
+  std::uint64_t paletteOffset = 0;
+  std::uint32_t paletteEntries = 0;
+  std::uint32_t paletteEntryBytes = 4;
 };
 
 // Checks, in this order: signature, headers all there, header size and pixel
@@ -53,6 +61,12 @@ struct TBitmapLayout {
 TBitmapLayout ReadBitmapLayout(const std::uint8_t* bytes, std::size_t available,
                                std::uint64_t fileSize);
 
+// The palette entries of an 8-bit `layout` from `bytes`, which hold the
+// file from the palette's offset on (`available` of them; entries past them
+// are left out).
+std::vector<TPaletteEntry> BitmapPaletteOf(const std::uint8_t* bytes, std::size_t available,
+                                           const TBitmapLayout& layout);
+
 // Bytes per pixel of an uncompressed form (1, 3 or 4); 0 for RLE8.
 std::uint32_t BytesPerPixel(TBitmapForm form);
 
@@ -61,8 +75,10 @@ std::uint32_t BytesPerPixel(TBitmapForm form);
 // length is known only by decoding, the pixel offset.
 std::uint64_t RequiredFileSize(const TBitmapLayout& layout);
 
-// True for the layouts the fixed image store holds: 8-bit uncompressed, at
-// most 2000 pixels a side. Every other accepted layout is read row by row.
+// True for the layouts the fixed image store can hold: 8-bit uncompressed,
+// at most 2000 pixels a side. It holds them when their palette is the
+// identity (the stored bytes are the gray levels); every other accepted
+// bitmap is read row by row.
 bool FitsImageStore(const TBitmapLayout& layout);
 
 // What a row reader of the accepted `layout` tells the run: 8-bit samples in

@@ -14,8 +14,9 @@ namespace mottlex {
 
 // What opening an image gives the run. On Loaded either the samples are in
 // the image store (rows is empty: an 8-bit uncompressed bitmap of at most
-// 2000 x 2000), or `rows` delivers them one row at a time; either way `info`
-// describes the image.
+// 2000 x 2000 with the identity palette), or `rows` delivers them one row at
+// a time; either way `info` describes the image. Width and height are those
+// of the picture as it is displayed.
 struct TLoadResult {
   TLoadOutcome outcome = TLoadOutcome::InputNotOpened;
   bool sizeRead = false;  // width and height below come from the header
@@ -27,18 +28,19 @@ struct TLoadResult {
 };
 
 // Opens the image at `path`. An 8-bit uncompressed bitmap of at most
-// 2000 x 2000 is loaded into `image` as LoadGrayBitmap does; every other
-// image comes back with a row reader, `image` untouched. A file whose first
-// bytes name no format we read is NotSupportedImage, or NotBitmap when its
-// name ends in ".bmp" (in any case).
+// 2000 x 2000 with the identity palette is loaded into `image` as
+// LoadGrayBitmap does; every other image comes back with a row reader,
+// `image` untouched. A file whose first bytes name no format we read is
+// NotSupportedImage, or NotBitmap when its name ends in ".bmp" (in any case).
 TLoadResult LoadGrayImage(const std::string& path, TGrayImage& image);
 
 // Reads the bitmap at `path`. An 8-bit uncompressed bitmap of at most
-// 2000 x 2000 comes back Loaded with its pixel rows stored in `image`, bottom
-// line of the picture in row 0, and its width and height set. Bitmaps the
-// store does not hold (RLE8, 24- and 32-bit gray, more than 2000 pixels a
-// side) come back Loaded with a row reader and leave `image` untouched, as
-// does every other outcome.
+// 2000 x 2000 whose palette is the identity (entry i is the gray i: its
+// bytes are its gray levels) comes back Loaded with its pixel rows stored in
+// `image`, bottom line of the picture in row 0, and its width and height
+// set. Bitmaps the store does not hold (another palette, RLE8, 24- and
+// 32-bit gray, more than 2000 pixels a side) come back Loaded with a row
+// reader and leave `image` untouched, as does every other outcome.
 TLoadResult LoadGrayBitmap(const std::string& path, TGrayImage& image);
 
 }  // namespace mottlex

@@ -26,6 +26,14 @@ TInputFile::TInputFile(const std::string& path) {
   size_ = static_cast<std::uint64_t>(status.st_size);
 }
 
+std::unique_ptr<TInputFile> TInputFile::Duplicate() const {
+  std::unique_ptr<TInputFile> copy(new TInputFile());
+  if (descriptor_ < 0) return copy;
+  copy->descriptor_ = ::fcntl(descriptor_, F_DUPFD_CLOEXEC, 0);
+  if (copy->descriptor_ >= 0) copy->size_ = size_;
+  return copy;
+}
+
 TInputFile::~TInputFile() {
   if (descriptor_ >= 0) ::close(descriptor_);
 }

@@ -25,6 +25,10 @@ class TInputFile {
   bool IsOpen() const { return descriptor_ >= 0; }
   std::uint64_t Size() const { return size_; }
 
+  // The same open file once more, for a second reading beside the first
+  // (reads never share a position). Not open when the system refuses.
+  std::unique_ptr<TInputFile> Duplicate() const;
+
   // Reads up to `count` bytes at `offset`; returns how many were read (fewer
   // only at the end of the file or on a read error).
   std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const;
@@ -34,6 +38,8 @@ class TInputFile {
   bool ReadScattered(std::uint64_t offset, const iovec* pieces, int pieceCount) const;
 
  private:
+  TInputFile() = default;
+
   int descriptor_ = -1;
   std::uint64_t size_ = 0;
 };

@@ -1,188 +1,118 @@
-// TIFF through libtiff: the first image of the file, gray (one unsigned 8- or
-// 16-bit sample) or RGB whose pixels are all gray, in strips or tiles, in any
-// lossless compression libtiff decodes. libtiff reads through our own stream
-// (never a path or a FILE*), its messages go nowhere, its allocations are
-// capped.
-#include <tiffio.h>
-
+// TIFF through libtiff: the first image of the file, measured as it is
+// displayed: gray, gray-palette or RGB samples of 1 to 16 bits, signed or not,
+// with an alpha that must be opaque, in strips or tiles, with the samples of
+// a pixel together or in planes of their own, in any lossless compression
+// libtiff decodes; turned as its Orientation says. Which images are read is
+// decided in TiffForm.cpp, palettes as GrayPalette.h says.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include "decode/Decoders.h"
+#include "decode/TiffForm.h"
 
 namespace mottlex {
 namespace {
 
-// ---- The libtiff handle on our file ------------------------------------------
+// ---- Samples from decoded bytes -------------------------------------------------
 
-// Largest single buffer a Tiff read may need: ours for a row of tiles, or
-// libtiff's for one compressed strip or tile.
-constexpr std::uint64_t kMaxTiffBuffer = std::uint64_t{64} << 20;
-
-// A strip or tile of kMaxTiffBuffer bytes, with room for libtiff's rounding.
-constexpr tmsize_t kLibtiffAllocationCap = static_cast<tmsize_t>(kMaxTiffBuffer + (std::uint64_t{1} << 20));
-
-// Where libtiff reads, and whether it ever asked for bytes beyond the end.
-struct TTiffStream {
-  explicit TTiffStream(std::unique_ptr<TInputFile> file) : bytes(std::move(file)) {}
-  TByteStream bytes;
-  bool readPastEnd = false;
-};
-
-TTiffStream& StreamOf(thandle_t handle) { return *static_cast<TTiffStream*>(handle); }
-
-tmsize_t ReadStream(thandle_t handle, void* buffer, tmsize_t count) {
-  TTiffStream& stream = StreamOf(handle);
-  if (count <= 0) return 0;
-  const std::size_t wanted = static_cast<std::size_t>(count);
-  const std::size_t got = stream.bytes.Read(buffer, wanted);
-  if (got < wanted) stream.readPastEnd = true;
-  return static_cast<tmsize_t>(got);
-}
-
-tmsize_t RefuseWrite(thandle_t, void*, tmsize_t) { return -1; }
-
-toff_t SeekStream(thandle_t handle, toff_t offset, int whence) {
-  TByteStream& bytes = StreamOf(handle).bytes;
-  switch (whence) {
-    case SEEK_SET:
-      bytes.Seek(offset);
-      break;
-    case SEEK_CUR:
-      bytes.Seek(bytes.Position() + offset);
-      break;
-    case SEEK_END:
-      bytes.Seek(bytes.File().Size() + offset);
-      break;
-    default:
-      return static_cast<toff_t>(-1);
+// `count` samples of `bits` bits from `bytes`: bytes widened, 16-bit words
+// as they are (libtiff has put them in this machine's order), every other
+// depth packed from the highest bit of the first byte on.
+void UnpackSamples(const std::uint8_t* bytes, std::size_t count, int bits, std::uint16_t* samples) {
+  if (bits == 8) {
+    for (std::size_t i = 0; i < count; ++i) samples[i] = bytes[i];
+    return;
   }
-  return bytes.Position();
+  if (bits == 16) {
+    std::memcpy(samples, bytes, count * 2);
+    return;
+  }
+  const std::uint32_t mask = (std::uint32_t{1} << bits) - 1;
+  std::uint32_t held = 0;  // bits not yet handed out, in the low end of `buffer`
+  std::uint32_t buffer = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    while (held < static_cast<std::uint32_t>(bits)) {
+      buffer = buffer << 8 | *bytes++;
+      held += 8;
+    }
+    held -= bits;
+    samples[i] = static_cast<std::uint16_t>(buffer >> held & mask);
+  }
 }
 
-int CloseNothing(thandle_t) { return 0; }
+// ---- The rows of one plane ------------------------------------------------------
+// A plane holds every sample of a pixel together, or one sample of each pixel
+// when the image keeps its samples in planes of their own. Rows come top
+// first, unpacked.
 
-toff_t SizeOfStream(thandle_t handle) { return StreamOf(handle).bytes.File().Size(); }
-
-// The file is never mapped: every read goes through ReadStream, which notices
-// a read past the end.
-int MapNothing(thandle_t, void**, toff_t*) { return 0; }
-void UnmapNothing(thandle_t, void*, toff_t) {}
-
-// Returning 1 tells libtiff the message is handled, so it reaches no global
-// handler and never stderr.
-int DropMessage(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
-// Libtiff's default global handlers print to stderr; a few paths may still
-// report through them, so they are silenced too (process-wide, once).
-void SilenceGlobalHandlers() {
-  static const bool silenced = [] {
-    TIFFSetErrorHandler(nullptr);
-    TIFFSetWarningHandler(nullptr);
-    return true;
-  }();
-  (void)silenced;
-}
-
-class TTiffFile {
+class TTiffPlaneRows {
  public:
-  explicit TTiffFile(std::unique_ptr<TInputFile> file) : stream_(std::move(file)) {
-    SilenceGlobalHandlers();
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    if (options == nullptr) return;
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kLibtiffAllocationCap);
-    TIFFOpenOptionsSetErrorHandlerExtR(options, DropMessage, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, DropMessage, nullptr);
-    // "r": read only; strip chopping (libtiff's default) splits one large
-    // uncompressed strip into small ones.
-    handle_ = TIFFClientOpenExt("input", "r", &stream_, ReadStream, RefuseWrite, SeekStream, CloseNothing,
-                                SizeOfStream, MapNothing, UnmapNothing, options);
-    TIFFOpenOptionsFree(options);
-  }
-  ~TTiffFile() {
-    if (handle_ != nullptr) TIFFClose(handle_);
-  }
-  TTiffFile(const TTiffFile&) = delete;
-  TTiffFile& operator=(const TTiffFile&) = delete;
-
-  // False when libtiff could not read the header and first directory.
-  bool IsOpen() const { return handle_ != nullptr; }
-  TIFF* Handle() const { return handle_; }
-  std::uint64_t Size() const { return stream_.bytes.File().Size(); }
-
-  // The outcome of a failed libtiff call: the file ended before data libtiff
-  // asked for, or the data itself is bad.
-  TLoadOutcome FailureOutcome() const {
-    return stream_.readPastEnd ? TLoadOutcome::InputTruncated : TLoadOutcome::CorruptImage;
-  }
-
-  // The images the file holds, by following the directories' links. A link
-  // past the end only ends the count: it says nothing of the first image.
-  int PageCount() {
-    const bool readPastEnd = stream_.readPastEnd;
-    const int count = std::max<int>(1, TIFFNumberOfDirectories(handle_));
-    stream_.readPastEnd = readPastEnd;
-    return count;
-  }
-
- private:
-  TTiffStream stream_;
-  TIFF* handle_ = nullptr;
+  virtual ~TTiffPlaneRows() = default;
+  // Writes the next row's samples (width x samples in the plane).
+  virtual TLoadFailure ReadRow(std::uint16_t* samples) = 0;
 };
 
-// ---- Decoded rows, from strips or tiles --------------------------------------
-// Rows come top first, samples interleaved, 16-bit samples already in this
-// machine's byte order (libtiff swaps them).
-
-class TTiffRowSource {
- public:
-  virtual ~TTiffRowSource() = default;
-  // Writes the next row's width x pixelBytes bytes to `destination`.
-  virtual TLoadFailure ReadRow(void* destination) = 0;
-};
-
-struct TTiffRowShape {
+// What a plane's rows hold.
+struct TPlaneShape {
   std::uint32_t width = 0;
-  std::uint32_t pixelBytes = 0;  // samples per pixel x bytes per sample
+  int samplesPerPixel = 1;  // in this plane
+  int bits = 8;
+  std::uint16_t plane = 0;
+  std::size_t RowSamples() const { return std::size_t{width} * samplesPerPixel; }
 };
 
-// Rows of a stripped image, decoded by libtiff one scanline at a time.
-class TStripRowSource final : public TTiffRowSource {
+// Rows of a stripped plane, decoded by libtiff one scanline at a time.
+class TStripPlaneRows final : public TTiffPlaneRows {
  public:
-  explicit TStripRowSource(const TTiffFile& file) : file_(file) {}
+  TStripPlaneRows(const TTiffFile& file, TPlaneShape shape)
+      : file_(file), shape_(shape), bytes_(static_cast<std::size_t>(TIFFScanlineSize64(file.Handle()))) {}
 
-  TLoadFailure ReadRow(void* destination) override {
-    if (TIFFReadScanline(file_.Handle(), destination, row_, 0) < 0) return file_.FailureOutcome();
+  TLoadFailure ReadRow(std::uint16_t* samples) override {
+    // 16-bit rows go straight to the samples: libtiff swaps them in place.
+    void* into = shape_.bits == 16 ? static_cast<void*>(samples) : bytes_.data();
+    if (TIFFReadScanline(file_.Handle(), into, row_, shape_.plane) < 0) return file_.FailureOutcome();
+    if (file_.DataEndedEarly()) return TLoadOutcome::CorruptImage;
+    if (shape_.bits != 16) UnpackSamples(bytes_.data(), shape_.RowSamples(), shape_.bits, samples);
     ++row_;
     return {};
   }
 
  private:
   const TTiffFile& file_;
+  const TPlaneShape shape_;
+  std::vector<std::uint8_t> bytes_;
   std::uint32_t row_ = 0;
 };
 
-// Rows of a tiled image, from one row of tiles decoded at a time.
-class TTileRowSource final : public TTiffRowSource {
- public:
-  TTileRowSource(const TTiffFile& file, TTiffRowShape shape, std::uint32_t tileWidth, std::uint32_t tileLength,
-                 std::size_t tileBytes, std::uint32_t tilesAcross)
-      : file_(file),
-        shape_(shape),
-        tileWidth_(tileWidth),
-        tileLength_(tileLength),
-        tileBytes_(tileBytes),
-        tilesAcross_(tilesAcross),
-        band_(std::make_unique_for_overwrite<std::uint8_t[]>(tileBytes * tilesAcross)) {}
+struct TTileShape {
+  std::uint32_t width = 0;
+  std::uint32_t length = 0;
+  std::size_t bytes = 0;     // a decoded tile
+  std::size_t rowBytes = 0;  // one row of a decoded tile
+  std::uint32_t across = 0;  // tiles in a row of tiles
+};
 
-  TLoadFailure ReadRow(void* destination) override {
-    const std::uint32_t rowInBand = row_ % tileLength_;
+// Rows of a tiled plane, from one row of tiles decoded at a time.
+class TTilePlaneRows final : public TTiffPlaneRows {
+ public:
+  TTilePlaneRows(const TTiffFile& file, TPlaneShape shape, TTileShape tile)
+      : file_(file), shape_(shape), tile_(tile), band_(std::make_unique_for_overwrite<std::uint8_t[]>(tile.bytes * tile.across)) {}
+
+  TLoadFailure ReadRow(std::uint16_t* samples) override {
+    const std::uint32_t rowInBand = row_ % tile_.length;
     if (rowInBand == 0 && !DecodeBand()) return file_.FailureOutcome();
-    CopyRow(rowInBand, static_cast<std::uint8_t*>(destination));
+    if (file_.DataEndedEarly()) return TLoadOutcome::CorruptImage;
+    // Edge tiles contribute only the columns inside the image.
+    for (std::uint32_t across = 0; across < tile_.across; ++across) {
+      const std::uint32_t column = across * tile_.width;
+      const std::uint32_t columns = std::min(tile_.width, shape_.width - column);
+      UnpackSamples(band_.get() + across * tile_.bytes + rowInBand * tile_.rowBytes,
+                    std::size_t{columns} * shape_.samplesPerPixel, shape_.bits,
+                    samples + std::size_t{column} * shape_.samplesPerPixel);
+    }
     ++row_;
     return {};
   }
@@ -190,174 +120,180 @@ class TTileRowSource final : public TTiffRowSource {
  private:
   // Decodes the row of tiles that holds row_.
   bool DecodeBand() {
-    for (std::uint32_t across = 0; across < tilesAcross_; ++across) {
-      const std::uint32_t tile = TIFFComputeTile(file_.Handle(), across * tileWidth_, row_, 0, 0);
-      if (TIFFReadEncodedTile(file_.Handle(), tile, band_.get() + across * tileBytes_,
-                              static_cast<tmsize_t>(tileBytes_)) < 0) {
+    for (std::uint32_t across = 0; across < tile_.across; ++across) {
+      const std::uint32_t tile = TIFFComputeTile(file_.Handle(), across * tile_.width, row_, 0, shape_.plane);
+      if (TIFFReadEncodedTile(file_.Handle(), tile, band_.get() + across * tile_.bytes,
+                              static_cast<tmsize_t>(tile_.bytes)) < 0) {
         return false;
       }
     }
     return true;
   }
 
-  // Joins the row's pieces; edge tiles contribute only the columns inside the image.
-  void CopyRow(std::uint32_t rowInBand, std::uint8_t* destination) const {
-    const std::size_t tileRowBytes = std::size_t{tileWidth_} * shape_.pixelBytes;
-    for (std::uint32_t across = 0; across < tilesAcross_; ++across) {
-      const std::uint32_t column = across * tileWidth_;
-      const std::uint32_t columns = std::min(tileWidth_, shape_.width - column);
-      std::memcpy(destination + std::size_t{column} * shape_.pixelBytes,
-                  band_.get() + across * tileBytes_ + rowInBand * tileRowBytes,
-                  std::size_t{columns} * shape_.pixelBytes);
-    }
-  }
-
   const TTiffFile& file_;
-  const TTiffRowShape shape_;
-  const std::uint32_t tileWidth_;
-  const std::uint32_t tileLength_;
-  const std::size_t tileBytes_;
-  const std::uint32_t tilesAcross_;
+  const TPlaneShape shape_;
+  const TTileShape tile_;
   std::unique_ptr<std::uint8_t[]> band_;
   std::uint32_t row_ = 0;
 };
 
-// Null when a row of tiles would need more than kMaxTiffBuffer bytes.
-std::unique_ptr<TTiffRowSource> MakeTileRowSource(const TTiffFile& file, TTiffRowShape shape) {
-  TIFF* tif = file.Handle();
-  std::uint32_t tileWidth = 0;
-  std::uint32_t tileLength = 0;
-  if (!TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth) || !TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength) ||
-      tileWidth == 0 || tileLength == 0) {
-    return nullptr;
+// Nothing, or UnsupportedSamples when `planes` rows of tiles would need more
+// than kMaxTiffBuffer bytes.
+TLoadFailure ReadTileShape(TIFF* tif, std::uint32_t width, std::size_t planes, TTileShape& tile) {
+  if (!TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tile.width) || !TIFFGetField(tif, TIFFTAG_TILELENGTH, &tile.length) ||
+      tile.width == 0 || tile.length == 0) {
+    return TLoadOutcome::CorruptImage;
   }
-  const std::uint64_t tileBytes = std::uint64_t{tileWidth} * tileLength * shape.pixelBytes;
-  const std::uint64_t tilesAcross = (std::uint64_t{shape.width} + tileWidth - 1) / tileWidth;
-  if (tileBytes > kMaxTiffBuffer || tileBytes * tilesAcross > kMaxTiffBuffer) return nullptr;
-  return std::make_unique<TTileRowSource>(file, shape, tileWidth, tileLength, static_cast<std::size_t>(tileBytes),
-                                          static_cast<std::uint32_t>(tilesAcross));
-}
-
-// ---- Gray samples from the decoded rows --------------------------------------
-// 8-bit samples widened, 16-bit ones as they are, RGB pixels reduced to their
-// one gray value.
-
-void WidenBytes(const std::uint8_t* bytes, std::int32_t width, std::uint16_t* samples) {
-  for (std::int32_t i = 0; i < width; ++i) samples[i] = bytes[i];
-}
-
-// Copies the red sample of each pixel; false when any pixel has a green or
-// blue sample unlike its red one. No branch per pixel: the differences are
-// gathered and looked at once per row.
-template <typename TSample>
-bool TakeGrayOfRgb(const TSample* rgb, std::int32_t width, std::uint16_t* samples) {
-  unsigned differences = 0;
-  for (std::int32_t i = 0; i < width; ++i) {
-    const TSample red = rgb[3 * i];
-    differences |= static_cast<unsigned>(red ^ rgb[3 * i + 1]) | static_cast<unsigned>(red ^ rgb[3 * i + 2]);
-    samples[i] = red;
+  const std::uint64_t tileBytes = TIFFTileSize64(tif);
+  const std::uint64_t across = (std::uint64_t{width} + tile.width - 1) / tile.width;
+  if (tileBytes == 0 || tileBytes > kMaxTiffBuffer || tileBytes * across * planes > kMaxTiffBuffer) {
+    return TLoadOutcome::UnsupportedSamples;
   }
-  return differences == 0;
+  tile.bytes = static_cast<std::size_t>(tileBytes);
+  tile.rowBytes = static_cast<std::size_t>(TIFFTileRowSize64(tif));
+  tile.across = static_cast<std::uint32_t>(across);
+  return {};
 }
 
-class TTiffRowReader final : public TRowReader {
+// ---- Gray samples from the pixels -------------------------------------------------
+
+// Where a pixel's samples lie among the unpacked samples of a row.
+struct TPixelLayout {
+  int stride = 1;         // samples per pixel
+  int colourSamples = 1;  // gray, or red, green and blue first
+  int alpha = -1;         // the alpha sample; -1: none
+  std::uint16_t signFlip = 0;  // the sign bit of signed samples: flipped, it shifts them to 0 .. max
+  std::uint16_t maxValue = 255;
+};
+
+// The gray of each pixel: NotGray when a pixel's red, green and blue
+// differ, Transparent when its alpha is not full (colour is looked at
+// first). No branch per pixel: the differences are gathered and looked at
+// once per row.
+TLoadFailure GrayOfPixels(const std::uint16_t* pixels, std::int32_t width, const TPixelLayout& layout,
+                          std::uint16_t* samples) {
+  unsigned colour = 0;
+  unsigned translucent = 0;
+  for (std::int32_t x = 0; x < width; ++x) {
+    const std::uint16_t* pixel = pixels + static_cast<std::size_t>(x) * layout.stride;
+    const std::uint16_t gray = pixel[0];
+    if (layout.colourSamples == 3) colour |= static_cast<unsigned>(pixel[1] ^ gray) | (pixel[2] ^ gray);
+    if (layout.alpha >= 0) translucent |= static_cast<unsigned>(pixel[layout.alpha] ^ layout.signFlip ^ layout.maxValue);
+    samples[x] = gray ^ layout.signFlip;
+  }
+  if (colour != 0) return TLoadOutcome::NotGray;
+  if (translucent != 0) return TLoadOutcome::Transparent;
+  return {};
+}
+
+// ---- The stored rows ---------------------------------------------------------------
+
+// The image's rows as stored, top first, each left to right; one gray
+// sample per pixel (for a palette image, the index).
+class TTiffStoredRows final : public TRowReader {
  public:
-  // `samplesPerPixel` is 1 (gray) or 3 (RGB, contiguous); `source` reads `file`.
-  TTiffRowReader(std::unique_ptr<TTiffFile> file, const TImageInfo& info, int samplesPerPixel,
-                 std::unique_ptr<TTiffRowSource> source)
-      : file_(std::move(file)), info_(info), samplesPerPixel_(samplesPerPixel), source_(std::move(source)) {
-    const bool straightToSamples = samplesPerPixel_ == 1 && info_.bitsPerSample == 16;
-    if (!straightToSamples) {
-      const std::size_t rowBytes =
-          static_cast<std::size_t>(info_.width) * samplesPerPixel_ * (info_.bitsPerSample / 8);
-      row_.resize((rowBytes + 1) / 2);
-    }
+  TTiffStoredRows(std::vector<std::unique_ptr<TTiffFile>> files, const TImageInfo& info, TPixelLayout layout,
+                  bool separatePlanes)
+      : files_(std::move(files)), info_(info), layout_(layout), separatePlanes_(separatePlanes) {
+    direct_ = layout.stride == 1 && layout.signFlip == 0;
+    const auto width = static_cast<std::size_t>(info_.width);
+    if (!direct_) pixels_.resize(width * layout.stride);
+    if (separatePlanes_) planeRow_.resize(width);
   }
+
+  void AddPlane(std::unique_ptr<TTiffPlaneRows> plane) { planes_.push_back(std::move(plane)); }
 
   const TImageInfo& Info() const override { return info_; }
 
   TLoadFailure ReadRow(std::uint16_t* samples) override {
-    if (samplesPerPixel_ == 3) return ReadRgbRow(samples);
-    if (info_.bitsPerSample == 16) return source_->ReadRow(samples);
-    if (const TLoadFailure failure = source_->ReadRow(row_.data())) return failure;
-    WidenBytes(RowBytes(), info_.width, samples);
-    return {};
+    if (direct_) return planes_[0]->ReadRow(samples);
+    if (const TLoadFailure failure = separatePlanes_ ? ReadPlanesSideBySide() : planes_[0]->ReadRow(pixels_.data())) {
+      return failure;
+    }
+    return GrayOfPixels(pixels_.data(), info_.width, layout_, samples);
   }
 
  private:
-  TLoadFailure ReadRgbRow(std::uint16_t* samples) {
-    if (const TLoadFailure failure = source_->ReadRow(row_.data())) return failure;
-    const bool gray = info_.bitsPerSample == 16 ? TakeGrayOfRgb(row_.data(), info_.width, samples)
-                                                : TakeGrayOfRgb(RowBytes(), info_.width, samples);
-    if (!gray) return TLoadOutcome::NotGray;
+  TLoadFailure ReadPlanesSideBySide() {
+    for (std::size_t k = 0; k < planes_.size(); ++k) {
+      if (const TLoadFailure failure = planes_[k]->ReadRow(planeRow_.data())) return failure;
+      for (std::size_t x = 0; x < planeRow_.size(); ++x) pixels_[x * layout_.stride + k] = planeRow_[x];
+    }
     return {};
   }
 
-  const std::uint8_t* RowBytes() const { return reinterpret_cast<const std::uint8_t*>(row_.data()); }
-
-  std::unique_ptr<TTiffFile> file_;  // outlives source_, which reads it
+  std::vector<std::unique_ptr<TTiffFile>> files_;  // outlive planes_, which read them
+  std::vector<std::unique_ptr<TTiffPlaneRows>> planes_;
   TImageInfo info_;
-  int samplesPerPixel_;
-  std::unique_ptr<TTiffRowSource> source_;
-  // One decoded row, unless it goes straight to the samples; held as 16-bit
-  // words so that 16-bit samples are read as what they are.
-  std::vector<std::uint16_t> row_;
+  TPixelLayout layout_;
+  bool separatePlanes_;
+  bool direct_ = false;                // one unsigned sample per pixel: straight to the samples
+  std::vector<std::uint16_t> pixels_;  // one row's samples, interleaved
+  std::vector<std::uint16_t> planeRow_;
 };
 
-// ---- Which images are measured -----------------------------------------------
-
-struct TSampleLayout {
-  int samplesPerPixel = 1;
-  int bitsPerSample = 8;
-};
-
-std::uint16_t FieldOrDefault(TIFF* tif, ttag_t tag) {
-  std::uint16_t value = 0;
-  TIFFGetFieldDefaulted(tif, tag, &value);
-  return value;
+// The planes read: all samples together, or, in separate planes, the colour
+// samples and the alpha (the other extra samples are left unread).
+std::vector<std::uint16_t> PlanesRead(const TTiffForm& form) {
+  if (!form.separatePlanes) return {0};
+  std::vector<std::uint16_t> planes;
+  for (int k = 0; k < form.colourSamples; ++k) planes.push_back(static_cast<std::uint16_t>(k));
+  if (form.alphaSample >= 0) planes.push_back(static_cast<std::uint16_t>(form.alphaSample));
+  return planes;
 }
 
-bool IsLossyCompression(std::uint16_t compression) {
-  return compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG;
+TPixelLayout PixelLayoutOf(const TTiffForm& form) {
+  TPixelLayout layout;
+  const std::vector<std::uint16_t> planes = PlanesRead(form);
+  layout.stride = form.separatePlanes ? static_cast<int>(planes.size()) : form.samplesPerPixel;
+  layout.colourSamples = form.colourSamples;
+  layout.alpha = form.alphaSample < 0 ? -1 : form.separatePlanes ? form.colourSamples : form.alphaSample;
+  layout.signFlip = form.signedSamples ? static_cast<std::uint16_t>(1U << (form.bitsPerSample - 1)) : 0;
+  layout.maxValue = static_cast<std::uint16_t>((1U << form.bitsPerSample) - 1);
+  return layout;
 }
 
-TLoadFailure CheckSampleLayout(TIFF* tif, TSampleLayout& layout) {
-  if (IsLossyCompression(FieldOrDefault(tif, TIFFTAG_COMPRESSION))) return TLoadOutcome::LossyJpeg;
-  std::uint16_t photometric = 0;
-  std::uint16_t extraSamples = 0;
-  std::uint16_t* extraKinds = nullptr;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraSamples, &extraKinds);
-  const std::uint16_t bits = FieldOrDefault(tif, TIFFTAG_BITSPERSAMPLE);
-  const std::uint16_t samples = FieldOrDefault(tif, TIFFTAG_SAMPLESPERPIXEL);
-  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) ||
-      FieldOrDefault(tif, TIFFTAG_SAMPLEFORMAT) != SAMPLEFORMAT_UINT || (bits != 8 && bits != 16) ||
-      extraSamples != 0) {
-    return TLoadOutcome::UnsupportedSamples;
+// The stored rows of `file`; a stripped image in separate planes reads each
+// plane through a handle of its own, so that no strip is decoded twice.
+TLoadFailure OpenStoredRows(std::unique_ptr<TTiffFile> file, const TTiffForm& form, const TImageInfo& info,
+                            std::unique_ptr<TRowReader>& rows) {
+  const std::vector<std::uint16_t> planes = PlanesRead(form);
+  TPlaneShape shape{.width = static_cast<std::uint32_t>(info.width),
+                    .samplesPerPixel = form.separatePlanes ? 1 : form.samplesPerPixel,
+                    .bits = form.bitsPerSample};
+  const bool tiled = TIFFIsTiled(file->Handle());
+  TTileShape tile;
+  if (tiled) {
+    if (const TLoadFailure failure = ReadTileShape(file->Handle(), shape.width, planes.size(), tile)) return failure;
   }
-  const bool gray = (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && samples == 1;
-  // Separate colour planes would need three strips decoded side by side.
-  const bool rgb = photometric == PHOTOMETRIC_RGB && samples == 3 &&
-                   FieldOrDefault(tif, TIFFTAG_PLANARCONFIG) == PLANARCONFIG_CONTIG;
-  if (!gray && !rgb) return TLoadOutcome::UnsupportedSamples;
-  layout.samplesPerPixel = samples;
-  layout.bitsPerSample = bits;
+  std::vector<std::unique_ptr<TTiffFile>> files;
+  files.push_back(std::move(file));
+  for (std::size_t k = 1; k < planes.size() && !tiled; ++k) {
+    files.push_back(files.front()->Reopen());
+    if (!files.back()->IsOpen()) return TLoadOutcome::InputNotOpened;
+  }
+  std::vector<std::unique_ptr<TTiffPlaneRows>> sources;
+  for (std::size_t k = 0; k < planes.size(); ++k) {
+    shape.plane = planes[k];
+    if (tiled) {
+      sources.push_back(std::make_unique<TTilePlaneRows>(*files.front(), shape, tile));
+    } else {
+      sources.push_back(std::make_unique<TStripPlaneRows>(*files[k], shape));
+    }
+  }
+  auto stored = std::make_unique<TTiffStoredRows>(std::move(files), info, PixelLayoutOf(form), form.separatePlanes);
+  for (auto& source : sources) stored->AddPlane(std::move(source));
+  rows = std::move(stored);
   return {};
 }
 
-// Every strip or tile must lie inside the file, and fit the buffer libtiff
-// may read it into: checked before anything is decoded, so a header that
-// promises more than the file holds costs no allocation. (Libtiff itself
-// replaces the byte count of a single uncompressed strip that cannot be
-// right by the one the image size asks for.)
-TLoadFailure CheckDataExtents(const TTiffFile& file) {
-  TIFF* tif = file.Handle();
-  const std::uint32_t pieces = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
-  for (std::uint32_t piece = 0; piece < pieces; ++piece) {
-    const std::uint64_t offset = TIFFGetStrileOffset(tif, piece);
-    const std::uint64_t bytes = TIFFGetStrileByteCount(tif, piece);
-    if (offset > file.Size() || bytes > file.Size() - offset) return TLoadOutcome::InputTruncated;
-    if (bytes > kMaxTiffBuffer) return TLoadOutcome::UnsupportedSamples;
-  }
+// ---- The image --------------------------------------------------------------------
+
+// Libtiff's idea of a row must be ours, or the buffers would not fit.
+TLoadFailure CheckScanline(TIFF* tif, std::uint32_t width, const TTiffForm& form) {
+  const std::uint64_t samples = std::uint64_t{width} * (form.separatePlanes ? 1 : form.samplesPerPixel);
+  const std::uint64_t bytes = (samples * form.bitsPerSample + 7) / 8;
+  if (static_cast<std::uint64_t>(TIFFScanlineSize64(tif)) != bytes) return TLoadOutcome::CorruptImage;
   return {};
 }
 
@@ -369,17 +305,16 @@ double PixelsPerMetre(TIFF* tif, ttag_t tag, std::uint16_t unit) {
   return 0;
 }
 
-TImageInfo InfoOf(TIFF* tif, std::uint32_t width, std::uint32_t height, const TSampleLayout& layout) {
+// The stored picture's description; the orientation is applied after.
+TImageInfo StoredInfoOf(TIFF* tif, std::uint32_t width, std::uint32_t height, const TTiffForm& form) {
   TImageInfo info;
   info.width = static_cast<std::int32_t>(width);
   info.height = static_cast<std::int32_t>(height);
-  info.bitsPerSample = layout.bitsPerSample;
-  info.maxValue = layout.bitsPerSample == 16 ? 65535 : 255;
-  // Rows are given in stored order, first row on top; Orientation is not
-  // applied. Mirroring changes none of the statistics; the transposed
-  // orientations (5-8) would swap the horizontal and vertical results.
-  info.bottomUp = false;
-  const std::uint16_t unit = FieldOrDefault(tif, TIFFTAG_RESOLUTIONUNIT);
+  info.bitsPerSample = form.bitsPerSample;
+  info.maxValue = (std::uint32_t{1} << form.bitsPerSample) - 1;
+  info.signedSamples = form.signedSamples;
+  std::uint16_t unit = RESUNIT_NONE;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
   info.pixelsPerMetreX = PixelsPerMetre(tif, TIFFTAG_XRESOLUTION, unit);
   info.pixelsPerMetreY = PixelsPerMetre(tif, TIFFTAG_YRESOLUTION, unit);
   return info;
@@ -387,6 +322,24 @@ TImageInfo InfoOf(TIFF* tif, std::uint32_t width, std::uint32_t height, const TS
 
 std::int32_t Saturated(std::uint32_t value) {
   return static_cast<std::int32_t>(std::min<std::uint32_t>(value, std::numeric_limits<std::int32_t>::max()));
+}
+
+// Everything decided before a row is read: nothing, or the refusal.
+TLoadFailure CheckImage(const TTiffFile& file, std::uint32_t width, std::uint32_t height, TTiffForm& form,
+                        std::vector<TPaletteEntry>& palette, int& levelBits) {
+  TIFF* tif = file.Handle();
+  if (const TLoadFailure failure = CheckStreamedSize(width, height)) return failure;
+  if (const TLoadFailure failure = ReadTiffForm(tif, form)) return failure;
+  levelBits = form.bitsPerSample;
+  if (form.colour == TTiffColour::Palette) {
+    if (const TLoadFailure failure = ReadTiffPalette(tif, form, palette, levelBits)) return failure;
+  }
+  const int bits = std::max(form.bitsPerSample, levelBits);
+  if (const TLoadFailure failure = CheckTurnable(form.orientation, width, height, (std::uint32_t{1} << bits) - 1)) {
+    return failure;
+  }
+  if (const TLoadFailure failure = CheckTiffData(file)) return failure;
+  return CheckScanline(tif, width, form);
 }
 
 }  // namespace
@@ -405,38 +358,31 @@ TLoadResult OpenTiffRows(std::unique_ptr<TInputFile> input) {
   std::uint32_t height = 0;
   TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
   TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+  // The size shown is the displayed picture's.
+  const bool swapped = SwapsSides(TiffOrientation(tif));
   result.sizeRead = true;
-  result.width = Saturated(width);
-  result.height = Saturated(height);
-  TSampleLayout layout;
-  TLoadFailure failure = CheckStreamedSize(width, height);
-  if (!failure) failure = CheckSampleLayout(tif, layout);
-  if (!failure) failure = CheckDataExtents(*file);
+  result.width = Saturated(swapped ? height : width);
+  result.height = Saturated(swapped ? width : height);
+
+  TTiffForm form;
+  std::vector<TPaletteEntry> paletteEntries;
+  int levelBits = 8;
+  TLoadFailure failure = CheckImage(*file, width, height, form, paletteEntries, levelBits);
+  TImageInfo info = StoredInfoOf(tif, width, height, form);
+  if (!failure) info.pageCount = file->PageCount();
+  std::unique_ptr<TRowReader> rows;
+  if (!failure) failure = OpenStoredRows(std::move(file), form, info, rows);
   if (failure) {
     result.outcome = *failure;
     return result;
   }
-
-  const TTiffRowShape shape{width, static_cast<std::uint32_t>(layout.samplesPerPixel * layout.bitsPerSample / 8)};
-  if (static_cast<std::uint64_t>(TIFFScanlineSize64(tif)) != std::uint64_t{shape.width} * shape.pixelBytes) {
-    result.outcome = TLoadOutcome::CorruptImage;
-    return result;
+  if (form.colour == TTiffColour::Palette) {
+    rows = PaletteLevelRows(std::move(rows), TGrayPalette(paletteEntries, form.bitsPerSample, levelBits));
   }
-  std::unique_ptr<TTiffRowSource> source;
-  if (TIFFIsTiled(tif)) {
-    source = MakeTileRowSource(*file, shape);
-  } else {
-    source = std::make_unique<TStripRowSource>(*file);
-  }
-  if (source == nullptr) {  // a row of tiles larger than the buffer we allow
-    result.outcome = TLoadOutcome::UnsupportedSamples;
-    return result;
-  }
+  rows = OrientedRows(std::move(rows), form.orientation);
   result.outcome = TLoadOutcome::Loaded;
-  result.info = InfoOf(tif, width, height, layout);
-  result.info.pageCount = file->PageCount();
-  result.rows = std::make_unique<TTiffRowReader>(std::move(file), result.info, layout.samplesPerPixel,
-                                                  std::move(source));
+  result.info = rows->Info();
+  result.rows = std::move(rows);
   return result;
 }
 

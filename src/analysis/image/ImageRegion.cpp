@@ -30,10 +30,12 @@ class TRegionRows final : public TRowReader {
  public:
   TRegionRows(std::unique_ptr<TRowReader> rows, const TImageRegion& region)
       : rows_(std::move(rows)), region_(region), info_(rows_->Info()), row_(info_.width) {
-    // The rows to skip before the region, in the order the source gives them.
+    // The rows to skip before the region, and the first column taken, in
+    // the order the source gives them.
     const std::int32_t fromTop = region.y;
     const std::int32_t fromBottom = info_.height - region.y - region.height;
     skip_ = info_.bottomUp ? fromBottom : fromTop;
+    firstColumn_ = info_.mirrored ? info_.width - region.x - region.width : region.x;
     info_.width = region.width;
     info_.height = region.height;
   }
@@ -45,7 +47,7 @@ class TRegionRows final : public TRowReader {
       if (const TLoadFailure failure = rows_->ReadRow(row_.data())) return failure;
     }
     if (const TLoadFailure failure = rows_->ReadRow(row_.data())) return failure;
-    std::copy_n(row_.begin() + region_.x, region_.width, samples);
+    std::copy_n(row_.begin() + firstColumn_, region_.width, samples);
     return {};
   }
 
@@ -55,6 +57,7 @@ class TRegionRows final : public TRowReader {
   TImageInfo info_;
   std::vector<std::uint16_t> row_;  // a whole source row
   std::int32_t skip_;
+  std::int32_t firstColumn_;
 };
 
 }  // namespace

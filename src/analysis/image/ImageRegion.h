@@ -34,7 +34,7 @@ TLoadFailure CheckRegion(const TImageRegion& region, std::int32_t width, std::in
 std::unique_ptr<TRowReader> StoreRows(const TGrayImage& image, const TImageInfo& info);
 
 // Only `region` of `rows` (checked with CheckRegion first), in the same row
-// order as `rows`.
+// and column order as `rows`.
 std::unique_ptr<TRowReader> RegionRows(std::unique_ptr<TRowReader> rows, const TImageRegion& region);
 
 }  // namespace mottlex

@@ -19,7 +19,8 @@ class TRowObserver {
   // region).
   virtual void Begin(const TImageInfo& info) = 0;
   // `row` counts from the top of the picture as displayed; rows arrive in
-  // the reader's order (bottom line first for bitmaps). Info().width samples.
+  // the reader's order (bottom line first for bitmaps). Info().width
+  // samples, left to right as displayed, whatever order the reader gives.
   virtual void AddRow(std::int32_t row, const std::uint16_t* samples) = 0;
   // Once, after the last row, when every row has been read.
   virtual void End() = 0;

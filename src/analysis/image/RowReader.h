@@ -19,13 +19,24 @@ struct TImageInfo {
   std::int32_t width = 0;
   std::int32_t height = 0;
   // Samples are integers 0 .. maxValue; bitsPerSample is the file's own
-  // (1, 2, 4, 8 or 16; for PGM the bits maxval needs).
+  // (1 to 16; for PGM the bits maxval needs; for a palette image the bits
+  // of its gray levels).
   int bitsPerSample = 8;
   std::uint32_t maxValue = 255;
-  // Rows arrive bottom line of the picture first (bitmaps), else top first.
+  // How the rows arrive against the picture as it is displayed: bottom line
+  // first (bitmaps, some TIFF orientations), else top first; each row right
+  // to left when mirrored. Neither changes a statistic, only where a region
+  // lies.
   bool bottomUp = false;
+  bool mirrored = false;
   // Images the file holds (TIFF pages); the first is the one measured.
   int pageCount = 1;
+  // The palette has colour entries that the picture uses: the samples are
+  // the palette indices, not what is displayed.
+  bool paletteIndices = false;
+  // The file's samples are signed integers, handed on shifted by
+  // 2^(bitsPerSample - 1) so that the smallest is 0.
+  bool signedSamples = false;
   // Resolution the file states, in pixels per metre; 0 when it states none.
   double pixelsPerMetreX = 0;
   double pixelsPerMetreY = 0;

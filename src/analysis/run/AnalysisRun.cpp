@@ -129,7 +129,7 @@ class TRun {
   TRunResult MeasureStreamed(std::unique_ptr<TRowReader> source, const std::string& path) {
     const std::unique_ptr<TRowReader> rows = Observed(std::move(source));
     const TImageInfo info = rows->Info();
-    if (info.pageCount > 1) reporter_.AddLogLine(RunText::kFirstPageOnly);
+    LogImageNotes(info);
     const int profileLags = profile_ ? ProfileLags(options_.profileLags, info.width, info.height) : 0;
     const bool grainOnly = options_.longLagsForGrainOnly && !path.empty();
     TNoiseSums sums;
@@ -145,6 +145,14 @@ class TRun {
     FinishProfile(sums, std::min(profileLags, sums.Lags()));
     if (grainOnly && profileLags > kResultLags && !GrainsReached()) GatherLongLags(path, profileLags);
     return result_;
+  }
+
+  // What the log says of the image before the statistics, when it is not
+  // simply its displayed gray levels.
+  void LogImageNotes(const TImageInfo& info) {
+    if (info.pageCount > 1) reporter_.AddLogLine(RunText::kFirstPageOnly);
+    if (info.paletteIndices) reporter_.AddLogLine(RunText::kPaletteIndices);
+    if (info.signedSamples) reporter_.AddLogLine(RunText::kSignedSamples);
   }
 
   bool GrainsReached() const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "stats/NoiseSums.h"
+#include "stats/TileMap.h"
 
 namespace mottlex {
 
@@ -59,11 +60,14 @@ struct TNoiseProfile {
   int bitsPerSample = 0;
   double pixelsPerMetreX = 0;  // 0: the file states no resolution
   double pixelsPerMetreY = 0;
+  double overallMean = 0;
   double overallDeviation = 0;
   std::int64_t overallCount = 0;
   std::vector<TProfileLag> lags;  // lag 1..L; empty without noise
   std::optional<TGrainLength> grainVertical;
   std::optional<TGrainLength> grainHorizontal;
+  // The tiles, when the run was asked for them and read every row.
+  std::optional<TTileMap> tiles;
 };
 
 // Fills the numbers of `profile` from `sums`, lags 1..lags (each window with

@@ -351,6 +351,80 @@ TLoadFailure GatherNoiseSums(TRowReader& rows, TNoiseSums& sums, int lags) {
   return {};
 }
 
+// ---- Tiles side by side -----------------------------------------------------
+
+class TTileBandSums::TEngine {
+ public:
+  virtual ~TEngine() = default;
+  virtual void AddRow(const std::uint16_t* samples) = 0;
+  virtual std::vector<TNoiseSums> FinishBand() = 0;
+};
+
+namespace {
+
+// One pass per tile column, each on its own columns of the shared ring; the
+// passes of the general shape read only within their width, so a segment
+// needs no zeros after it. Tiles are printed from exact rationals, so their
+// sums carry the exact route.
+template <class K>
+class TBandEngine final : public TTileBandSums::TEngine {
+ public:
+  TBandEngine(int columns, int tileWidth)
+      : columns_(columns), tileWidth_(tileWidth), ring_(2 * Stride(columns, tileWidth)) {
+    StartBand();
+  }
+
+  void AddRow(const std::uint16_t* samples) override {
+    CopyRow(samples, columns_ * tileWidth_, passes_.front().NextRow());
+    for (TSumsPass<K, false>& pass : passes_) pass.AddRow();
+  }
+
+  std::vector<TNoiseSums> FinishBand() override {
+    std::vector<TNoiseSums> tiles;
+    tiles.reserve(passes_.size());
+    for (const TSumsPass<K, false>& pass : passes_) tiles.push_back(pass.Finish(TFormulaRoute::ExactInteger));
+    StartBand();
+    return tiles;
+  }
+
+ private:
+  static std::size_t Stride(int columns, int tileWidth) {
+    return static_cast<std::size_t>(columns) * tileWidth + kRowPadding;
+  }
+
+  void StartBand() {
+    passes_.clear();
+    passes_.reserve(columns_);
+    const std::size_t stride = Stride(columns_, tileWidth_);
+    for (int k = 0; k < columns_; ++k) passes_.emplace_back(tileWidth_, 1, ring_.data() + k * tileWidth_, stride);
+  }
+
+  int columns_;
+  int tileWidth_;
+  std::vector<typename K::Sample> ring_;
+  std::vector<TSumsPass<K, false>> passes_;
+};
+
+}  // namespace
+
+TTileBandSums::TTileBandSums(std::int32_t columns, std::int32_t tileWidth, std::uint32_t maxValue)
+    : row_(static_cast<std::size_t>(std::max(columns, 1)) * std::max(tileWidth, 1)) {
+  columns = std::max(columns, 1);
+  tileWidth = std::max(tileWidth, 1);
+  const bool narrow = maxValue <= 255 && tileWidth <= kNarrowMaxWidth;
+  if (narrow) {
+    engine_ = std::make_unique<TBandEngine<TNarrow>>(columns, tileWidth);
+  } else {
+    engine_ = std::make_unique<TBandEngine<TWide>>(columns, tileWidth);
+  }
+}
+
+TTileBandSums::~TTileBandSums() = default;
+
+void TTileBandSums::AddRow() { engine_->AddRow(row_.data()); }
+
+std::vector<TNoiseSums> TTileBandSums::FinishBand() { return engine_->FinishBand(); }
+
 TNoiseSums TRowNoiseSums::Finish() const {
   const bool extendedDomain = maxValue_ <= 255 && width_ <= kMaxImageSide && rows_ <= kMaxImageSide;
   return engine_->Finish(extendedDomain ? TFormulaRoute::Extended : TFormulaRoute::ExactInteger);

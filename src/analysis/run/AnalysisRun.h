@@ -36,6 +36,9 @@ struct TRunOptions {
   // message the run ended with (the error's message when it throws
   // EInvalidOp). The reporter sees exactly what it sees without a profile.
   TNoiseProfile* profile = nullptr;
+  // With a profile: also make the window's picture of the image (or region)
+  // from the rows as they are read, into profile->display.
+  bool displayCopy = false;
 };
 
 // How the run ended and the outcome that decided it.

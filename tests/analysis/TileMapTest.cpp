@@ -226,6 +226,8 @@ TEST(TileMap, ARegionIsTiledFromItsOwnCorner) {
   ASSERT_TRUE(run.profile.tiles);
   const TTileMap& map = *run.profile.tiles;
   ASSERT_EQ(map.grid.Tiles(), 3 * 2);
+  EXPECT_EQ(map.originX, 7);
+  EXPECT_EQ(map.originY, 11);
   for (std::int64_t i = 0; i < map.grid.Tiles(); ++i) {
     ExpectFigures(TileFiguresOf(map, i),
                   ReferenceFigures(picture.Cut(region.x + map.X(i), region.y + map.Y(i), 15, 15)));

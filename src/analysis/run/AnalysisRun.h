@@ -37,6 +37,9 @@ struct TRunOptions {
   // message the run ended with (the error's message when it throws
   // EInvalidOp). The reporter sees exactly what it sees without a profile.
   TNoiseProfile* profile = nullptr;
+  // With a profile: also make the window's picture of the image (or region)
+  // from the rows as they are read, into profile->display.
+  bool displayCopy = false;
   // Cut the measured image (or region) into tiles of this size and leave
   // their map in `profile` (needed). A size that makes no whole tile is
   // refused once the header has been read, as a region that does not fit

@@ -1,5 +1,6 @@
 #include "run/RowObservers.h"
 
+#include "image/DisplayCopy.h"
 #include "stats/TileMapObserver.h"
 
 namespace mottlex {
@@ -7,7 +8,8 @@ namespace mottlex {
 std::vector<std::unique_ptr<TRowObserver>> RowObserversFor(const TRunOptions& options) {
   std::vector<std::unique_ptr<TRowObserver>> observers;
   if (options.profile == nullptr) return observers;
-  if (options.tiles) observers.push_back(TileMapObserver(*options.tiles, *options.profile));
+  if (options.displayCopy) observers.push_back(DisplayCopyObserver(options.profile->display));
+  if (options.tiles) observers.push_back(TileMapObserver(*options.tiles, options.region, *options.profile));
   return observers;
 }
 

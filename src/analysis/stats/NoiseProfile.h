@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "image/DisplayCopy.h"
 #include "stats/NoiseSums.h"
 #include "stats/TileMap.h"
 
@@ -66,8 +68,13 @@ struct TNoiseProfile {
   std::vector<TProfileLag> lags;  // lag 1..L; empty without noise
   std::optional<TGrainLength> grainVertical;
   std::optional<TGrainLength> grainHorizontal;
-  // The tiles, when the run was asked for them and read every row.
-  std::optional<TTileMap> tiles;
+  // The window's picture of the measured image, when the run was asked for
+  // it (TRunOptions::displayCopy) and read every row. Shared: copies of the
+  // profile do not copy the samples.
+  std::shared_ptr<const TDisplayCopy> display;
+  // The tiles, when the run was asked for them and read every row. Shared,
+  // as the picture is.
+  std::shared_ptr<const TTileMap> tiles;
 };
 
 // Fills the numbers of `profile` from `sums`, lags 1..lags (each window with

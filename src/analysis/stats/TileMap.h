@@ -29,12 +29,17 @@ struct TTileSums {
 struct TTileMap {
   TTileSize size;  // as asked for, the default made explicit
   TTileGrid grid;
+  // The measured region's top-left pixel in the image; 0, 0 for the whole
+  // image. Tiles are placed from the region's corner.
+  std::int32_t originX = 0;
+  std::int32_t originY = 0;
   std::vector<TTileSums> tiles;  // row by row from the top-left tile
 
   std::int64_t Index(std::int32_t row, std::int32_t column) const {
     return std::int64_t{row} * grid.columns + column;
   }
-  // Left and top pixel of a tile in the measured image (or region).
+  // Left and top pixel of a tile in the measured image (or region); add the
+  // origin for the whole image's coordinates.
   std::int32_t X(std::int64_t index) const;
   std::int32_t Y(std::int64_t index) const;
   // A tile's windows in the sums engine's form.

@@ -14,7 +14,13 @@ namespace {
 // after tileHeight of its rows. Rows below the last whole band are skipped.
 class TTileMapObserver final : public TRowObserver {
  public:
-  TTileMapObserver(const TTileSize& size, TNoiseProfile& profile) : size_(size), profile_(profile) {}
+  TTileMapObserver(const TTileSize& size, const std::optional<TImageRegion>& region, TNoiseProfile& profile)
+      : size_(size), profile_(profile) {
+    if (region) {
+      map_.originX = region->x;
+      map_.originY = region->y;
+    }
+  }
 
   void Begin(const TImageInfo& info) override {
     const auto grid = TileGridOf(size_, info);
@@ -39,7 +45,7 @@ class TTileMapObserver final : public TRowObserver {
   void End() override {
     if (!band_) return;
     band_.reset();
-    profile_.tiles = std::move(map_);
+    profile_.tiles = std::make_shared<const TTileMap>(std::move(map_));
   }
 
  private:
@@ -52,8 +58,9 @@ class TTileMapObserver final : public TRowObserver {
 
 }  // namespace
 
-std::unique_ptr<TRowObserver> TileMapObserver(const TTileSize& size, TNoiseProfile& profile) {
-  return std::make_unique<TTileMapObserver>(size, profile);
+std::unique_ptr<TRowObserver> TileMapObserver(const TTileSize& size, const std::optional<TImageRegion>& region,
+                                              TNoiseProfile& profile) {
+  return std::make_unique<TTileMapObserver>(size, region, profile);
 }
 
 }  // namespace mottlex

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
+#include "image/ImageRegion.h"
 #include "image/RowObserver.h"
 #include "image/TileGrid.h"
 #include "stats/NoiseProfile.h"
@@ -12,7 +14,9 @@
 namespace mottlex {
 
 // `profile` must outlive the observer. The run has checked `size` against
-// the image (TileGridOf); an image it refuses gets no tile map.
-std::unique_ptr<TRowObserver> TileMapObserver(const TTileSize& size, TNoiseProfile& profile);
+// the image (TileGridOf); an image it refuses gets no tile map. `region`:
+// the rectangle measured, whose corner the map records as its origin.
+std::unique_ptr<TRowObserver> TileMapObserver(const TTileSize& size, const std::optional<TImageRegion>& region,
+                                              TNoiseProfile& profile);
 
 }  // namespace mottlex

@@ -80,10 +80,11 @@ class TRowNoiseSums {
 };
 
 // The sums of a band of tiles side by side: each row handed in is cut into
-// `columns` segments of `tileWidth` samples from its left end, and each
-// segment feeds a pass of its own at lag 1, as a row of a separate image.
-// All passes share one ring of two rows. FinishBand hands back each tile's
-// sums (index = tile column) and starts the next band.
+// `columns` segments of `tileWidth` samples from its left end (samples past
+// them are not read), and each segment feeds a pass of its own at lag 1, as
+// a row of a separate image. All passes share one ring of two rows.
+// FinishBand hands back each tile's sums (index = tile column) and starts
+// the next band.
 class TTileBandSums {
  public:
   TTileBandSums(std::int32_t columns, std::int32_t tileWidth, std::uint32_t maxValue);
@@ -91,15 +92,12 @@ class TTileBandSums {
   TTileBandSums(const TTileBandSums&) = delete;
   TTileBandSums& operator=(const TTileBandSums&) = delete;
 
-  // A buffer of columns x tileWidth samples for the band's next row.
-  std::uint16_t* RowBuffer() { return row_.data(); }
-  void AddRow();
+  void AddRow(const std::uint16_t* samples);
   std::vector<TNoiseSums> FinishBand();
 
   class TEngine;  // one per sample width
 
  private:
-  std::vector<std::uint16_t> row_;
   std::unique_ptr<TEngine> engine_;
 };
 

@@ -33,8 +33,7 @@ class TTileMapObserver final : public TRowObserver {
 
   void AddRow(std::int32_t row, const std::uint16_t* samples) override {
     if (!band_ || row >= map_.grid.rows * map_.grid.tileHeight) return;
-    std::copy_n(samples, std::size_t{1} * map_.grid.columns * map_.grid.tileWidth, band_->RowBuffer());
-    band_->AddRow();
+    band_->AddRow(samples);
     if (++bandRows_ < map_.grid.tileHeight) return;
     const std::vector<TNoiseSums> tiles = band_->FinishBand();
     const std::int64_t first = map_.Index(row / map_.grid.tileHeight, 0);

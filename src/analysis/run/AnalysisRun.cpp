@@ -185,6 +185,7 @@ class TRun {
     profile_->width = width;
     profile_->height = height;
     profile_->bitsPerSample = info.bitsPerSample;
+    profile_->maxValue = info.maxValue;
     profile_->pixelsPerMetreX = info.pixelsPerMetreX;
     profile_->pixelsPerMetreY = info.pixelsPerMetreY;
   }

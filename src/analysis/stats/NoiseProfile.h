@@ -60,6 +60,7 @@ struct TNoiseProfile {
   std::int32_t width = 0;
   std::int32_t height = 0;
   int bitsPerSample = 0;
+  std::uint32_t maxValue = 0;  // samples run from 0 to this
   double pixelsPerMetreX = 0;  // 0: the file states no resolution
   double pixelsPerMetreY = 0;
   double overallMean = 0;

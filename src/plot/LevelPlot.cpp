@@ -96,13 +96,18 @@ class TLevelPainter {
     }
   }
 
+  // The SD axis is the tiles': the whole image's point joins it unless its
+  // SD is more than twice the highest tile SD (an image of several gray
+  // levels, a step wedge), and is then marked at the top edge.
   void ChooseScales() {
-    double low = profile_.overallMean, high = profile_.overallMean, top = profile_.overallDeviation;
+    double low = profile_.overallMean, high = profile_.overallMean, top = 0;
     for (std::size_t i = 0; i < means_.size(); ++i) {
       low = std::min(low, means_[i]);
       high = std::max(high, means_[i]);
       top = std::max(top, deviations_[i]);
     }
+    imageOffScale_ = profile_.overallDeviation > 2 * top;
+    if (!imageOffScale_) top = std::max(top, profile_.overallDeviation);
     const double pad = high > low ? (high - low) * 0.06 : std::max(1.0, high * 0.05);
     levelLow_ = std::max(0.0, low - pad);
     levelHigh_ = high + pad;
@@ -197,7 +202,19 @@ class TLevelPainter {
 
   void PaintImagePoint() {
     painter_.save();
-    PaintDiamond(QPointF(X(profile_.overallMean), Y(profile_.overallDeviation)), 6.5);
+    if (!imageOffScale_) {
+      PaintDiamond(QPointF(X(profile_.overallMean), Y(profile_.overallDeviation)), 6.5);
+    } else {
+      // Off the scale: an arrow up from the top edge at the image's mean.
+      const double x = X(profile_.overallMean), y = frame_.top();
+      const QPointF arrow[] = {QPointF(x, y + 1), QPointF(x + 6, y + 11), QPointF(x - 6, y + 11)};
+      painter_.setPen(QPen(Qt::black, 1.2));
+      painter_.setBrush(kImageColour);
+      painter_.drawPolygon(arrow, 3);
+      painter_.setPen(Qt::black);
+      painter_.drawText(QRectF(x + 9, y + 2, line_ * 12, line_), Qt::AlignLeft | Qt::AlignVCenter,
+                        "whole image: off the scale");
+    }
     painter_.restore();
   }
 
@@ -245,6 +262,7 @@ class TLevelPainter {
   double levelStep_ = 1;
   double deviationTop_ = 1;
   double deviationStep_ = 0.1;
+  bool imageOffScale_ = false;
 };
 
 }  // namespace

@@ -174,6 +174,15 @@ class TSumsPass {
         first_(lags),
         last_(lags) {}
 
+  // Back to no rows, keeping the ring and the buffers: a tile pass starts
+  // again for every band.
+  void Restart() {
+    rows_ = 0;
+    all_ = {};
+    std::fill(horizontal_.begin(), horizontal_.end(), TWindowSums{});
+    std::fill(laggedProducts_.begin(), laggedProducts_.end(), TExactSum{0});
+  }
+
   // Where the next row goes: `width` samples, then kRowPadding zeros.
   Sample* NextRow() { return Slot(rows_); }
 
@@ -448,7 +457,9 @@ class TBandEngine final : public TTileBandSums::TEngine {
  public:
   TBandEngine(int columns, int tileWidth)
       : columns_(columns), tileWidth_(tileWidth), ring_(2 * Stride(columns, tileWidth)) {
-    StartBand();
+    passes_.reserve(columns_);
+    const std::size_t stride = Stride(columns_, tileWidth_);
+    for (int k = 0; k < columns_; ++k) passes_.emplace_back(tileWidth_, 1, ring_.data() + k * tileWidth_, stride);
   }
 
   void AddRow(const std::uint16_t* samples) override {
@@ -459,21 +470,16 @@ class TBandEngine final : public TTileBandSums::TEngine {
   std::vector<TNoiseSums> FinishBand() override {
     std::vector<TNoiseSums> tiles;
     tiles.reserve(passes_.size());
-    for (const TSumsPass<K, TPassShape::LagOne>& pass : passes_) tiles.push_back(pass.Finish(TFormulaRoute::ExactInteger));
-    StartBand();
+    for (TSumsPass<K, TPassShape::LagOne>& pass : passes_) {
+      tiles.push_back(pass.Finish(TFormulaRoute::ExactInteger));
+      pass.Restart();
+    }
     return tiles;
   }
 
  private:
   static std::size_t Stride(int columns, int tileWidth) {
     return static_cast<std::size_t>(columns) * tileWidth + kRowPadding;
-  }
-
-  void StartBand() {
-    passes_.clear();
-    passes_.reserve(columns_);
-    const std::size_t stride = Stride(columns_, tileWidth_);
-    for (int k = 0; k < columns_; ++k) passes_.emplace_back(tileWidth_, 1, ring_.data() + k * tileWidth_, stride);
   }
 
   int columns_;

@@ -198,12 +198,17 @@ TEST(TileMap, WholeTilesFromTheTopLeftInEveryRowOrder) {
       {"gray.png", Png(picture)},
       {"gray.pgm", Pgm(picture, 255)},
   };
+  std::vector<TTileSums> firstSums;
   for (const auto& form : forms) {
     SCOPED_TRACE(form.name);
     TScratchDirectory folder;
     const TTiledRun run = RunWithTiles(folder.WriteFile(form.name, form.bytes), Pixels(12));
     ASSERT_TRUE(run.profile.tiles);
     const TTileMap& map = *run.profile.tiles;
+    // The sums themselves, not only the figures: differences are taken in
+    // the picture's order (top minus the row below) whatever the file's.
+    if (firstSums.empty()) firstSums = map.tiles;
+    EXPECT_EQ(map.tiles, firstSums);
     EXPECT_EQ(map.grid.columns, 5);
     EXPECT_EQ(map.grid.rows, 3);
     EXPECT_EQ(map.grid.rightOver, 10);

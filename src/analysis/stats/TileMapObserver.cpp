@@ -29,6 +29,7 @@ class TTileMapObserver final : public TRowObserver {
     map_.grid = std::get<TTileGrid>(grid);
     map_.tiles.resize(static_cast<std::size_t>(map_.grid.Tiles()));
     band_ = std::make_unique<TTileBandSums>(map_.grid.columns, map_.grid.tileWidth, info.maxValue);
+    bottomUp_ = info.bottomUp;
   }
 
   void AddRow(std::int32_t row, const std::uint16_t* samples) override {
@@ -37,7 +38,13 @@ class TTileMapObserver final : public TRowObserver {
     if (++bandRows_ < map_.grid.tileHeight) return;
     const std::vector<TNoiseSums> tiles = band_->FinishBand();
     const std::int64_t first = map_.Index(row / map_.grid.tileHeight, 0);
-    for (std::size_t k = 0; k < tiles.size(); ++k) map_.tiles[first + k] = TileSumsOf(tiles[k]);
+    for (std::size_t k = 0; k < tiles.size(); ++k) {
+      TTileSums& tile = map_.tiles[first + k];
+      tile = TileSumsOf(tiles[k]);
+      // The passes pair each row with the one read before it: from the
+      // bottom up, that is the row below, and the differences change sign.
+      if (bottomUp_) tile.verticalSum = -tile.verticalSum;
+    }
     bandRows_ = 0;
   }
 
@@ -53,6 +60,7 @@ class TTileMapObserver final : public TRowObserver {
   TTileMap map_;
   std::unique_ptr<TTileBandSums> band_;
   std::int32_t bandRows_ = 0;
+  bool bottomUp_ = false;
 };
 
 }  // namespace

@@ -3,8 +3,12 @@
 // shows most) and as a PNG:
 //   * the whole run with 64-pixel tiles against the same run without them,
 //     in this process, taking turns (target: at most 1.3x);
+//   * the same with 30-pixel tiles (1.27 mm at 600 dpi), for reference;
+//   * writing the tile table of the 64-pixel tiles (24,336 lines, every
+//     figure correctly rounded from exact fractions);
 //   * the peak memory of mottlex-cli with --tiles 64 against without
-//     (target: at most 64 MiB), and with the tile table written.
+//     (target: at most 64 MiB), with the tile table written, and with the
+//     tile map drawn (which loads Qt and keeps the display copy).
 // Medians of repeated timings; files in a scratch folder (TMPDIR).
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,6 +30,7 @@
 #include "BitmapWriter.h"
 #include "PngWriter.h"
 #include "run/AnalysisRun.h"
+#include "output/TileTable.h"
 #include "TiffWriter.h"
 
 namespace {
@@ -58,16 +63,18 @@ void RunPlain(const std::string& path) {
   Check(mottlex::RunAnalysis(path, silent).end == mottlex::TRunEnd::Measured, "a plain run did not measure");
 }
 
-// As mottlex-cli --tiles 64 runs it: the profile to the result file's lags.
-void RunWithTiles(const std::string& path) {
+// As mottlex-cli --tiles SIDE runs it: the profile to the result file's lags.
+mottlex::TNoiseProfile RunWithTiles(const std::string& path, int side = 64) {
   TSilentReporter silent;
   mottlex::TNoiseProfile profile;
   mottlex::TRunOptions options;
   options.profile = &profile;
   options.profileLags = mottlex::kResultLags;
-  options.tiles = mottlex::TTileSize{mottlex::TTileUnit::Pixels, 64};
+  options.tiles = mottlex::TTileSize{mottlex::TTileUnit::Pixels, static_cast<double>(side)};
   Check(mottlex::RunAnalysis(path, silent, options).end == mottlex::TRunEnd::Measured, "a tiled run did not measure");
-  Check(profile.tiles && profile.tiles->tiles.size() == 156 * 156, "the tiled run lost its tiles");
+  const std::size_t perSide = kSide / side;
+  Check(profile.tiles && profile.tiles->tiles.size() == perSide * perSide, "the tiled run lost its tiles");
+  return profile;
 }
 
 // Peak resident memory of one mottlex-cli process, in MiB.
@@ -143,23 +150,40 @@ int main(int argc, char** argv) {
       {"mottlex-cli FILE", {"plain.tif"}},
       {"mottlex-cli --tiles 64 FILE", {"--tiles", "64", "plain.tif"}},
       {"  ... --tile-table tiles.csv", {"--tiles", "64", "--tile-table", "tiles.csv", "plain.tif"}},
+      {"  ... --tile-map map.png", {"--tiles", "64", "--tile-map", "map.png", "plain.tif"}},
   };
   std::vector<double> peakMiB;
   for (const TPeak& peak : peaks) peakMiB.push_back(PeakMiB(cli, peak.arguments));
 
-  std::printf("%-30s %12s %12s %8s\n", "64-pixel tiles, whole run", "without ms", "with ms", "ratio");
-  for (const char* file : {"plain.tif", "large.png"}) {
+  std::printf("%-30s %12s %12s %8s\n", "tiles, whole run (median)", "without ms", "with ms", "ratio");
+  struct TCase {
+    const char* file;
+    int side;
+  };
+  for (const TCase& c : {TCase{"plain.tif", 64}, TCase{"large.png", 64}, TCase{"plain.tif", 30}}) {
+    const std::string file = c.file;
     RunPlain(file);
-    RunWithTiles(file);
+    RunWithTiles(file, c.side);
     std::vector<double> without, with;
     for (int i = 0; i < repetitions; ++i) {
       without.push_back(Milliseconds([&] { RunPlain(file); }));
-      with.push_back(Milliseconds([&] { RunWithTiles(file); }));
+      with.push_back(Milliseconds([&] { RunWithTiles(file, c.side); }));
     }
     const double ratio = Median(with) / Median(without);
-    std::printf("%-30s %12.1f %12.1f %7.2fx  (target <= 1.3x: %s)\n", file, Median(without), Median(with), ratio,
-                ratio <= 1.3 ? "met" : "MISSED");
+    const std::string what = file + ", " + std::to_string(c.side) + " px";
+    if (c.side == 64) {
+      std::printf("%-30s %12.1f %12.1f %7.2fx  (target <= 1.3x: %s)\n", what.c_str(), Median(without), Median(with),
+                  ratio, ratio <= 1.3 ? "met" : "MISSED");
+    } else {
+      std::printf("%-30s %12.1f %12.1f %7.2fx\n", what.c_str(), Median(without), Median(with), ratio);
+    }
   }
+  const mottlex::TNoiseProfile tiled = RunWithTiles("plain.tif");
+  std::vector<double> tableMs;
+  for (int i = 0; i < repetitions; ++i) {
+    tableMs.push_back(Milliseconds([&] { Check(mottlex::WriteTileTable(*tiled.tiles, "tiles.csv").empty(), "tile table"); }));
+  }
+  std::printf("%-30s %12.1f ms for %zu tiles\n", "writing the tile table", Median(tableMs), tiled.tiles->tiles.size());
   for (std::size_t i = 0; i < std::size(peaks); ++i) {
     std::printf("%-30s %9.1f MiB peak resident memory on plain.tif%s\n", peaks[i].what, peakMiB[i],
                 i == 1 ? (peakMiB[i] <= 64 ? " (target <= 64: met)" : " (target <= 64: MISSED)") : "");

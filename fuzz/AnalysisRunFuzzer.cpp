@@ -140,7 +140,7 @@ int ResultLines(const std::string& text) {
 }
 
 bool IsLoadMessage(const std::string& text) {
-  for (int value = 0; value <= static_cast<int>(mottlex::TLoadOutcome::RegionTooSmall); ++value) {
+  for (int value = 0; value < static_cast<int>(mottlex::TLoadOutcome::Loaded); ++value) {
     const auto outcome = static_cast<mottlex::TLoadOutcome>(value);
     if (outcome != mottlex::TLoadOutcome::Loaded && mottlex::ReportOf(outcome).message == text) return true;
   }

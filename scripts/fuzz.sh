@@ -4,7 +4,7 @@
 #
 #   scripts/fuzz.sh                 about 10 minutes (MOTTLEX_FUZZ_SECONDS)
 #   scripts/fuzz.sh --seconds 60    the bounded run of `make test` (at least
-#                                   7: one second for each target)
+#                                   8: one second for each target)
 #   scripts/fuzz.sh --check         exit 0 when clang's libFuzzer works here
 #
 # The corpus grows in build-fuzz/corpus/ from run to run (seeds are written
@@ -45,8 +45,9 @@ targets=(
   "fuzz_png_rows       2 $seeds/png    20000"
   "fuzz_pnm_rows       2 $seeds/pnm    20000"
   "fuzz_tiff_rows      2 $seeds/tiff   20000"
+  "fuzz_tile_run       2 $seeds/run:$seeds/png:$seeds/tiff:$seeds/pnm 20000"
 )
-shares=15
+shares=17
 
 while (($# > 0)); do
   case $1 in

@@ -28,6 +28,10 @@ enum class TLoadOutcome {
   LossyJpeg,           // JPEG: lossy compression changes the noise itself
   RegionOutside,       // the region asked for does not lie inside the image
   RegionTooSmall,      // the region asked for is smaller than 11 x 11
+  TileLargerThanImage,    // the tile asked for is wider or higher than the image (or region)
+  TileWithoutResolution,  // a tile in millimetres, and the file states no resolution
+  TileTooSmall,           // a tile in millimetres below 2 pixels a side
+  TooManyTiles,           // more than kMaxTiles whole tiles
   Loaded,
 };
 

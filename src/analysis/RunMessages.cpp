@@ -67,6 +67,18 @@ const TMessageRow<TLoadOutcome> kLoadMessages[] = {
     {TLoadOutcome::RegionTooSmall,
      {.emptyLineFirst = false, .showsSize = true,
       .message = "Error：指定した領域が小さすぎます。11 x 11 ピクセル以上を指定してください。"}},
+    {TLoadOutcome::TileLargerThanImage,
+     {.emptyLineFirst = false, .showsSize = true,
+      .message = "Error：タイルの大きさが画像（または領域）を超えています。"}},
+    {TLoadOutcome::TileWithoutResolution,
+     {.emptyLineFirst = false, .showsSize = true,
+      .message = "Error：解像度が記録されていない画像です。タイルの大きさはピクセルで指定してください。"}},
+    {TLoadOutcome::TileTooSmall,
+     {.emptyLineFirst = false, .showsSize = true,
+      .message = "Error：タイルが小さすぎます。2 x 2 ピクセル以上を指定してください。"}},
+    {TLoadOutcome::TooManyTiles,
+     {.emptyLineFirst = false, .showsSize = true,
+      .message = "Error：タイルが多すぎます。524288 個以下になるよう、大きなタイルを指定してください。"}},
     {TLoadOutcome::Loaded, {.emptyLineFirst = false, .showsSize = true, .message = ""}},
 };
 

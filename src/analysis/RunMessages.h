@@ -13,6 +13,8 @@ inline const std::string kStartLine = "I am working...";
 inline const std::string kBusyCaption = "Working";
 inline const std::string kIdleCaption = "Execute";
 inline const std::string kNotAvailable = "NA";
+// Logged after the start line by a run given a region: "Region: X,Y,W,H".
+inline const std::string kRegionLead = "Region: ";
 // Notes logged after the size, before the statistics, about what is measured.
 // A TIFF that holds more than one image:
 inline const std::string kFirstPageOnly = "複数ページの TIFF file です。最初のページのみ測定します。";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <variant>
 
 #include "stats/NoiseProfile.h"
 #include "stats/NoiseSums.h"
@@ -13,9 +14,11 @@ namespace {
 
 const char* const kUsage =
     "Usage: mottlex-cli [--lags N] [--plot FILE.png|FILE.svg] [--profile FILE.csv]\n"
+    "                   [--tiles SIZE] [--tile-table FILE.csv]\n"
+    "                   [--tile-map FILE.png|FILE.svg] [--level-plot FILE.png|FILE.svg]\n"
     "                   [--region X,Y,W,H] FILE\n"
     "       mottlex-cli [--table] [-j N] [-o TABLE.csv] [--each DIR] [--lags N]\n"
-    "                   [--region X,Y,W,H] FILE|FOLDER...\n"
+    "                   [--tiles SIZE] [--region X,Y,W,H] FILE|FOLDER...\n"
     "       mottlex-cli --help\n"
     "\n"
     "An option's value follows it as the next argument or joined to it:\n"
@@ -54,7 +57,28 @@ const char* const kUsage =
     "                    X pixels from the left and Y from the top of the picture\n"
     "                    as displayed: the result is that of a file holding only\n"
     "                    this rectangle. It must lie inside the image and be at\n"
-    "                    least 11 x 11 (otherwise the run's message, exit status 2)\n"
+    "                    least 11 x 11 (otherwise the run's message, exit status 2).\n"
+    "                    The log gets the line \"Region: X,Y,W,H\" after its first.\n"
+    "\n"
+    "The tile map (any of the options below): the image (or region) cut into\n"
+    "whole tiles from its top-left corner, each measured on its own (mean, SD,\n"
+    "lag-1 ratios of pairs inside the tile); the partial tiles at the right and\n"
+    "bottom edges are left out. After the fields: the tiles, those left out,\n"
+    "the mean and the SD of the tile means, the RMS of the tile SDs, the lowest\n"
+    "and highest tile SD (and where) and their ratio, five decimals.\n"
+    "  --tiles SIZE      the tile side: 64 or 64px (pixels, at least 2), or\n"
+    "                    1.27mm (millimetres, by the resolution the file states).\n"
+    "                    Default: 1.27mm when the file states a resolution, else\n"
+    "                    64px. A tile larger than the image, or millimetres for a\n"
+    "                    file without a resolution: the run's message, exit 2\n"
+    "  --tile-table FILE writes one line per tile:\n"
+    "                    row,col,x,y,width,height,count,mean,sd,ratio1_v,ratio1_h\n"
+    "                    (x, y: the tile's top-left pixel in the image; the\n"
+    "                    ratios are empty for a tile without noise)\n"
+    "  --tile-map FILE   draws the image in gray with the tiles coloured by their\n"
+    "                    SD, and a legend, into a PNG or an SVG (by its ending)\n"
+    "  --level-plot FILE draws each tile's SD against its mean, the whole image's\n"
+    "                    point marked, into a PNG or an SVG\n"
     "\n"
     "Table mode: more than one input, a FOLDER (the .bmp .png .tif .tiff .pgm\n"
     ".ppm .pbm .pnm files directly in it, any case, sorted by name), or --table.\n"
@@ -79,16 +103,20 @@ const char* const kUsage =
     "                    (NAME: the image's file name, e.g. scan01.png.csv)\n"
     "  --lags N          the lag up to which grain lengths are sought, 10..1000\n"
     "                    (default 64)\n"
+    "  --tiles SIZE      adds the columns tiles,tile_sd_rms,tile_mean_sd,\n"
+    "                    tile_sd_min,tile_sd_max (an image whose tiles the size\n"
+    "                    does not fit gets the run's message)\n"
     "While a table is made, a progress line is shown on standard error when it\n"
     "is a terminal.\n"
     "\n"
     "Exit status:\n"
     "  0  measured (\"Success!!\"), or the image has no noise; in table mode:\n"
     "     every image was\n"
-    "  1  the input, the result file, the plot, the profile file or standard\n"
-    "     output failed (see the log line or standard error); in table mode: any\n"
-    "     image failed, or the table could not be written\n"
-    "  2  usage error, or (one FILE) a --region that does not fit the image\n"
+    "  1  the input, the result file, a plot, the profile file, the tile table or\n"
+    "     standard output failed (see the log line or standard error); in table\n"
+    "     mode: any image failed, or the table could not be written\n"
+    "  2  usage error, or (one FILE) a --region or a --tiles size that does not\n"
+    "     fit the image\n"
     "  3  the image is smaller than 11 x 11 pixels (message on standard error)\n";
 
 constexpr int kMaxWorkers = 256;
@@ -133,6 +161,35 @@ std::string StoreRegion(const std::string& value, TCliOptions& options) {
   return "";
 }
 
+std::string StorePicture(const char* option, const std::string& value, std::optional<std::string>& path) {
+  if (!EndsWith(value, ".png") && !EndsWith(value, ".svg")) return std::string(option) + " writes a .png or .svg file";
+  path = value;
+  return "";
+}
+
+std::string StoreTiles(const std::string& value, TCliOptions& options) {
+  const std::variant<TTileSize, TTileSizeProblem> size = ParseTileSize(value);
+  if (const TTileSizeProblem* problem = std::get_if<TTileSizeProblem>(&size)) {
+    return "--tiles: " + TileSizeProblemText(*problem);
+  }
+  options.tiles = std::get<TTileSize>(size);
+  return "";
+}
+
+std::string StoreTileTable(const std::string& value, TCliOptions& options) {
+  if (value.empty()) return "--tile-table needs a file name";
+  options.tileTablePath = value;
+  return "";
+}
+
+std::string StoreTileMap(const std::string& value, TCliOptions& options) {
+  return StorePicture("--tile-map", value, options.tileMapPath);
+}
+
+std::string StoreLevelPlot(const std::string& value, TCliOptions& options) {
+  return StorePicture("--level-plot", value, options.levelPlotPath);
+}
+
 std::string StoreWorkers(const std::string& value, TCliOptions& options) {
   options.workers = WholeNumber(value);
   if (!options.workers || *options.workers < 1 || *options.workers > kMaxWorkers) {
@@ -159,9 +216,10 @@ struct TValueOption {
 };
 
 const TValueOption kValueOptions[] = {
-    {"--plot", StorePlot},       {"--profile", StoreProfile}, {"--lags", StoreLags},
-    {"--region", StoreRegion},   {"-j", StoreWorkers},        {"-o", StoreTablePath},
-    {"--each", StoreEachFolder},
+    {"--plot", StorePlot},         {"--profile", StoreProfile},      {"--lags", StoreLags},
+    {"--region", StoreRegion},     {"-j", StoreWorkers},             {"-o", StoreTablePath},
+    {"--each", StoreEachFolder},   {"--tiles", StoreTiles},          {"--tile-table", StoreTileTable},
+    {"--tile-map", StoreTileMap},  {"--level-plot", StoreLevelPlot},
 };
 
 // ---- Parsing -----------------------------------------------------------------
@@ -251,6 +309,9 @@ std::string ModeError(const TCliOptions& options, bool table) {
   if (table) {
     if (options.plotPath || options.profilePath) {
       return "--plot and --profile belong to a run on one FILE, not to a table";
+    }
+    if (options.tileTablePath || options.tileMapPath || options.levelPlotPath) {
+      return "--tile-table, --tile-map and --level-plot belong to a run on one FILE, not to a table";
     }
     if (options.lags && *options.lags < kResultLags) {
       return "--lags wants at least " + std::to_string(kResultLags) + " in a table, which shows lags 1 to " +

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/ImageRegion.h"
+#include "image/TileGrid.h"
 
 namespace mottlex {
 
@@ -19,10 +20,22 @@ struct TCliOptions {
   std::optional<int> workers;              // -j N
   std::optional<std::string> tablePath;    // -o FILE
   std::optional<std::string> eachFolder;   // --each DIR
+  std::optional<TTileSize> tiles;          // --tiles SIZE
+  std::optional<std::string> tileTablePath;  // --tile-table FILE.csv
+  std::optional<std::string> tileMapPath;    // --tile-map FILE.png|FILE.svg
+  std::optional<std::string> levelPlotPath;  // --level-plot FILE.png|FILE.svg
   bool help = false;
 
   // Whether the run must gather the noise profile.
   bool WantsProfile() const { return plotPath || profilePath || lags; }
+  // Whether the run cuts the image into tiles: --tiles, or any tile output
+  // (then with the default size).
+  bool WantsTiles() const { return tiles || tileTablePath || tileMapPath || levelPlotPath; }
+  // The tile size the run is given.
+  std::optional<TTileSize> TileSize() const {
+    if (!WantsTiles()) return std::nullopt;
+    return tiles.value_or(TTileSize{});
+  }
 };
 
 struct TParsedOptions {

@@ -17,13 +17,13 @@ std::string ModulePath() {
 
 }  // namespace
 
-std::string SavePlotThroughModule(const TNoiseProfile& profile, const std::string& path) {
+std::string SaveThroughPlotModule(const char* entryName, const TNoiseProfile& profile, const std::string& path) {
   const std::string module = ModulePath();
   // Never closed: Qt, once started, stays for the life of the process.
   void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) return "cannot write " + path + ": the plot module cannot be loaded (" + ::dlerror() + ")";
-  const auto entry = reinterpret_cast<TSavePlotEntry>(::dlsym(handle, kSavePlotEntryName));
-  if (entry == nullptr) return "cannot write " + path + ": " + module + " has no plot entry";
+  const auto entry = reinterpret_cast<TSavePlotEntry>(::dlsym(handle, entryName));
+  if (entry == nullptr) return "cannot write " + path + ": " + module + " has no entry " + entryName;
   std::string error;
   entry(profile, path, error);
   return error;

@@ -9,10 +9,16 @@
 #include "Exceptions.h"
 #include "FloatText.h"
 #include "output/ProfileTable.h"
+#include "output/TileTable.h"
 #include "run/AnalysisRun.h"
 #include "RunMessages.h"
 #if defined(MOTTLEX_HAVE_PLOT)
 #include "PlotLoader.h"
+#else
+// The drawings' names, for a build without the plot module.
+inline constexpr const char* kSavePlotEntryName = "";
+inline constexpr const char* kSaveTileMapEntryName = "";
+inline constexpr const char* kSaveLevelPlotEntryName = "";
 #endif
 
 namespace mottlex {
@@ -28,36 +34,60 @@ std::string WriteTextFile(const std::string& path, const std::string& text) {
   return "";
 }
 
-std::string SavePlot([[maybe_unused]] const TNoiseProfile& profile, const std::string& path) {
+// `entry`: which drawing of the plot module.
+std::string SavePicture([[maybe_unused]] const char* entry, [[maybe_unused]] const TNoiseProfile& profile,
+                        const std::string& path) {
 #if defined(MOTTLEX_HAVE_PLOT)
-  return SavePlotThroughModule(profile, path);
+  return SaveThroughPlotModule(entry, profile, path);
 #else
   return "cannot write " + path + ": this build draws no plots (it was built without Qt)";
 #endif
 }
 
-// The grain lengths after the fields, then the plot and the table files.
-// False when a file could not be written (the reason is on standard error).
-bool FinishProfile(const TCliOptions& options, const TNoiseProfile& profile) {
-  std::cout << "Grain length - Vert.: " << GrainLengthText(profile, true) << '\n'
-            << "Grain length - Hori.: " << GrainLengthText(profile, false) << '\n'
-            << std::flush;
+// After the fields: the grain lengths, then the tile summary; then the files
+// asked for, one after the other until one cannot be written. False when
+// one could not (the reason is on standard error).
+bool FinishMeasured(const TCliOptions& options, const TNoiseProfile& profile) {
+  if (options.WantsProfile()) {
+    std::cout << "Grain length - Vert.: " << GrainLengthText(profile, true) << '\n'
+              << "Grain length - Hori.: " << GrainLengthText(profile, false) << '\n';
+  }
+  if (profile.tiles) {
+    for (const std::string& line : TileSummaryLines(*profile.tiles)) std::cout << line << '\n';
+  }
+  std::cout << std::flush;
   std::string problem;
-  if (options.plotPath) problem = SavePlot(profile, *options.plotPath);
+  if (options.plotPath) problem = SavePicture(kSavePlotEntryName, profile, *options.plotPath);
   if (problem.empty() && options.profilePath) {
     problem = WriteTextFile(*options.profilePath, ProfileTableText(profile, ','));
+  }
+  if (problem.empty() && options.tileTablePath) problem = WriteTileTable(*profile.tiles, *options.tileTablePath);
+  if (problem.empty() && options.tileMapPath) {
+    problem = SavePicture(kSaveTileMapEntryName, profile, *options.tileMapPath);
+  }
+  if (problem.empty() && options.levelPlotPath) {
+    problem = SavePicture(kSaveLevelPlotEntryName, profile, *options.levelPlotPath);
   }
   if (!problem.empty()) std::cerr << "mottlex-cli: " << problem << '\n';
   return problem.empty();
 }
 
-// A region that does not fit the image is the caller's mistake rather than
-// the file's: the command line treats it as a usage error.
+// A region or a tile size that does not fit the image is the caller's
+// mistake rather than the file's: the command line treats it as a usage
+// error.
 int ExitStatusOf(const TRunResult& result) {
   if (result.end != TRunEnd::Failed) return kExitMeasured;
-  const bool regionRefused =
-      result.load == TLoadOutcome::RegionOutside || result.load == TLoadOutcome::RegionTooSmall;
-  return regionRefused ? kExitUsage : kExitFailed;
+  switch (result.load) {
+    case TLoadOutcome::RegionOutside:
+    case TLoadOutcome::RegionTooSmall:
+    case TLoadOutcome::TileLargerThanImage:
+    case TLoadOutcome::TileWithoutResolution:
+    case TLoadOutcome::TileTooSmall:
+    case TLoadOutcome::TooManyTiles:
+      return kExitUsage;
+    default:
+      return kExitFailed;
+  }
 }
 
 }  // namespace
@@ -67,7 +97,7 @@ int RunSingleImage(const TCliOptions& options) {
   UseLocaleDecimalSeparator();
   TConsoleReporter reporter(std::cout);
   try {
-    if (!options.WantsProfile() && !options.region) {
+    if (!options.WantsProfile() && !options.region && !options.WantsTiles()) {
       const TRunResult result = RunAnalysis(path, reporter);
       reporter.PrintFields();
       return ExitStatusOf(result);
@@ -75,12 +105,16 @@ int RunSingleImage(const TCliOptions& options) {
     TRunOptions runOptions;
     runOptions.profileLags = options.lags.value_or(options.WantsProfile() ? kDefaultProfileLags : kResultLags);
     runOptions.region = options.region;
+    runOptions.tiles = options.TileSize();
+    runOptions.displayCopy = options.tileMapPath.has_value();
     TNoiseProfile profile;
     runOptions.profile = &profile;
     const TRunResult result = RunAnalysis(path, reporter, runOptions);
     reporter.PrintFields();
-    if (result.end == TRunEnd::Failed || !options.WantsProfile()) return ExitStatusOf(result);
-    return FinishProfile(options, profile) ? kExitMeasured : kExitFailed;
+    if (result.end == TRunEnd::Failed || (!options.WantsProfile() && !options.WantsTiles())) {
+      return ExitStatusOf(result);
+    }
+    return FinishMeasured(options, profile) ? kExitMeasured : kExitFailed;
   } catch (const EInvalidOp& error) {
     reporter.PrintFields();
     std::cerr << "mottlex-cli: " << error.Message() << '\n';

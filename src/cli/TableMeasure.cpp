@@ -38,6 +38,7 @@ TImageMeasurement MeasureForTable(const std::string& file, const TTableSettings&
   options.profileLags = settings.grainLags;
   options.longLagsForGrainOnly = true;
   options.region = settings.region;
+  options.tiles = settings.tiles;
   options.resultFile = settings.eachFolder ? EachResultFile(*settings.eachFolder, file) : "";
   options.store = &store;
   options.profile = &measurement.profile;

@@ -8,6 +8,7 @@
 
 #include "image/ImageRegion.h"
 #include "image/ImageStore.h"
+#include "image/TileGrid.h"
 #include "Outcomes.h"
 #include "RunReporter.h"
 #include "TableRow.h"
@@ -18,6 +19,7 @@ struct TTableSettings {
   int grainLags = 64;                    // the lag up to which grain lengths are sought
   std::optional<TImageRegion> region;
   std::optional<std::string> eachFolder;  // where each image's result file goes
+  std::optional<TTileSize> tiles;         // the tile summary's columns, with this size
 };
 
 // `file` measured with `store` (a loaded bitmap's pixels); never throws for a

@@ -4,17 +4,22 @@
 
 #include "output/FixedDecimal.h"
 #include "output/ProfileTable.h"
+#include "output/TileTable.h"
 #include "stats/NoiseSums.h"
 
 namespace mottlex {
 namespace {
 
-std::string HeaderText() {
+std::string HeaderText(bool tiles) {
   std::string header = "file,outcome,width,height,bits,region,sd";
   for (const char* direction : {"rv", "rh"}) {
     for (int lag = 1; lag <= kResultLags; ++lag) (header += ',').append(direction).append(std::to_string(lag));
   }
-  return header + ",grain_v,grain_h\n";
+  header += ",grain_v,grain_h";
+  if (tiles) {
+    for (const std::string& column : TileSummaryColumns()) header += "," + column;
+  }
+  return header + "\n";
 }
 
 // A multi-page file says which of its pages the numbers are of.
@@ -47,10 +52,7 @@ std::vector<std::string> NumberFields(const TImageMeasurement& measurement) {
 
 }  // namespace
 
-const std::string& TableHeaderLine() {
-  static const std::string header = HeaderText();
-  return header;
-}
+std::string TableHeaderLine(bool tiles) { return HeaderText(tiles); }
 
 std::string CsvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -63,12 +65,17 @@ std::string CsvField(const std::string& text) {
 }
 
 std::string TableLine(const std::string& file, const TImageMeasurement& measurement,
-                      const std::optional<TImageRegion>& region) {
+                      const std::optional<TImageRegion>& region, bool tiles) {
   const int bits = measurement.profile.bitsPerSample;
   std::string line = CsvField(file) + "," + CsvField(OutcomeField(measurement)) + "," +
                      OptionalNumber(measurement.width) + "," + OptionalNumber(measurement.height) + "," +
                      (bits > 0 ? std::to_string(bits) : "") + "," + (region ? CsvField(RegionText(*region)) : "");
   for (const std::string& field : NumberFields(measurement)) line += "," + field;
+  if (tiles) {
+    const bool measured = !measurement.failed && measurement.profile.measured;
+    const TTileMap* map = measured ? measurement.profile.tiles.get() : nullptr;
+    for (const std::string& field : TileSummaryFields(map)) line += "," + field;
+  }
   return line + "\n";
 }
 

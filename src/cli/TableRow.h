@@ -21,15 +21,16 @@ struct TImageMeasurement {
   TNoiseProfile profile;  // its numbers count only when profile.measured
 };
 
-// The header line, LF-ended.
-const std::string& TableHeaderLine();
+// The header line, LF-ended; `tiles`: with the tile summary's columns.
+std::string TableHeaderLine(bool tiles);
 
 // `text` as one field: quoted (inner quotes doubled) when it holds a comma,
 // a quote or a line break.
 std::string CsvField(const std::string& text);
 
-// The line for the image at `file` (as given), LF-ended.
+// The line for the image at `file` (as given), LF-ended; `tiles` as for the
+// header.
 std::string TableLine(const std::string& file, const TImageMeasurement& measurement,
-                      const std::optional<TImageRegion>& region);
+                      const std::optional<TImageRegion>& region, bool tiles);
 
 }  // namespace mottlex

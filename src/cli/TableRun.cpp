@@ -73,7 +73,7 @@ class TTableWork {
     } else {
       measurement = MeasureForTable(input.path, settings_, store);
     }
-    return {TableLine(input.path, measurement, settings_.region), measurement.failed ? measurement.message : ""};
+    return {TableLine(input.path, measurement, settings_.region, settings_.tiles.has_value()), measurement.failed ? measurement.message : ""};
   }
 
   const std::vector<TTableInput>& images_;
@@ -146,7 +146,7 @@ int RunTable(const TCliOptions& options) {
     std::cerr << "mottlex-cli: " << folder << ": no images in this folder\n";
   }
   TTableOutput output(options.tablePath);
-  if (!output.Open() || !output.Write(TableHeaderLine())) {
+  if (!output.Open() || !output.Write(TableHeaderLine(options.tiles.has_value()))) {
     output.ReportProblem();
     return kExitFailed;
   }
@@ -154,6 +154,7 @@ int RunTable(const TCliOptions& options) {
   settings.grainLags = options.lags.value_or(kDefaultProfileLags);
   settings.region = options.region;
   settings.eachFolder = options.eachFolder;
+  settings.tiles = options.tiles;
   TTableWork work(inputs.images, settings);
   std::vector<std::thread> workers;
   for (int k = WorkerCount(options, inputs.images.size()); k > 0; --k) workers.emplace_back([&work] { work.Work(); });

@@ -1,6 +1,8 @@
 #include "PlotModule.h"
 
+#include "LevelPlot.h"
 #include "ProfilePlot.h"
+#include "TileMapPlot.h"
 
 extern "C" __attribute__((visibility("default"))) void MottlexSaveProfilePlot(const mottlex::TNoiseProfile& profile,
                                                                             const std::string& path,
@@ -8,5 +10,18 @@ extern "C" __attribute__((visibility("default"))) void MottlexSaveProfilePlot(co
   error = mottlex::SaveProfilePlot(profile, path);
 }
 
-// The entry must keep the type the command line calls it through.
+extern "C" __attribute__((visibility("default"))) void MottlexSaveTileMap(const mottlex::TNoiseProfile& profile,
+                                                                        const std::string& path, std::string& error) {
+  error = mottlex::SaveTileMap(profile, path);
+}
+
+extern "C" __attribute__((visibility("default"))) void MottlexSaveLevelPlot(const mottlex::TNoiseProfile& profile,
+                                                                          const std::string& path,
+                                                                          std::string& error) {
+  error = mottlex::SaveLevelPlot(profile, path);
+}
+
+// The entries must keep the type the command line calls them through.
 static_assert(std::is_same_v<decltype(&MottlexSaveProfilePlot), TSavePlotEntry>);
+static_assert(std::is_same_v<decltype(&MottlexSaveTileMap), TSavePlotEntry>);
+static_assert(std::is_same_v<decltype(&MottlexSaveLevelPlot), TSavePlotEntry>);

@@ -7,8 +7,11 @@
 
 #include "stats/NoiseProfile.h"
 
-// The module's one entry, found by name. Sets `error` to what went wrong, or
-// clears it.
+// The module's entries, found by name, one per drawing: the profile plot, the
+// tile map, the noise against level. Each sets `error` to what went wrong,
+// or clears it.
 using TSavePlotEntry = void (*)(const mottlex::TNoiseProfile& profile, const std::string& path, std::string& error);
 inline constexpr const char* kSavePlotEntryName = "MottlexSaveProfilePlot";
+inline constexpr const char* kSaveTileMapEntryName = "MottlexSaveTileMap";
+inline constexpr const char* kSaveLevelPlotEntryName = "MottlexSaveLevelPlot";
 inline constexpr const char* kPlotModuleName = "mottlex-plot.so";

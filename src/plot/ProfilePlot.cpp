@@ -13,6 +13,7 @@
 
 #include "output/FixedDecimal.h"
 #include "output/ProfileTable.h"
+#include "PlotAxes.h"
 
 namespace mottlex {
 namespace {
@@ -39,19 +40,6 @@ const TDirection& Yoko() {
   static const TDirection yoko{"Yoko (horizontal)", QColor::fromRgb(kYokoColour), true, &TProfileLag::horizontal,
                                &TNoiseProfile::grainHorizontal};
   return yoko;
-}
-
-// A step of 1, 2 (or 2.5) or 5 times a power of ten that gives at most
-// `maxTicks` steps over `range`.
-double NiceStep(double range, int maxTicks, bool integral) {
-  const double rough = range / std::max(1, maxTicks);
-  const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
-  for (double factor : {1.0, 2.0, 2.5, 5.0}) {
-    const double step = factor * magnitude;
-    if (integral && (step < 1 || std::floor(step) != step)) continue;
-    if (step >= rough) return step;
-  }
-  return 10 * magnitude;
 }
 
 QString Decimal(double value, int decimals) { return QString::number(value, 'f', decimals); }

@@ -120,9 +120,11 @@ TEST(RowNoiseSums, GatherAnyNumberOfLagsExactly) {
     }
   }
   const TBitmapRecipe recipe = NoisyBitmap(90, 70, 15);
-  const TNoiseSums grid = GatherNoiseSums(*testing::GridOf(recipe), recipe.width, recipe.height, 64);
-  ASSERT_EQ(grid.Lags(), 64);
-  ExpectPlainSums(FromRecipe(recipe), grid);
+  for (int lags : {1, 64}) {
+    const TNoiseSums grid = GatherNoiseSums(*testing::GridOf(recipe), recipe.width, recipe.height, lags);
+    ASSERT_EQ(grid.Lags(), lags);
+    ExpectPlainSums(FromRecipe(recipe), grid);
+  }
 }
 
 TEST(RowNoiseSums, TakeTheExtendedRouteOnlyWithinEightBitsAndTwoThousandPixels) {

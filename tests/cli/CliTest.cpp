@@ -120,6 +120,8 @@ TEST(CommandLine, TakesOptionValuesSeparateOrJoined) {
        "t2.csv"},
       {"--each each1 noise.bmp stripes.bmp", "--each=each2 noise.bmp stripes.bmp", "each1/noise.bmp.csv",
        "each2/noise.bmp.csv"},
+      {"--tiles 1.27mm --tile-table t1.csv noise.bmp", "--tiles=1.27mm --tile-table=t2.csv noise.bmp", "t1.csv",
+       "t2.csv"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.joined);
@@ -172,6 +174,35 @@ TEST(CommandLine, DrawsThePlotAsPngOrSvg) {
   const TProcessResult unwritable = RunCli("--plot no/such/plot.png noise.bmp");
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_NE(unwritable.output.find("no/such/plot.png"), std::string::npos) << unwritable.output;
+}
+
+// The tile map (the picture wider than high, as the image is, with the
+// legend beside it) and the level plot, with the tile summary printed.
+TEST(CommandLine, DrawsTheTileMapAndTheLevelPlot) {
+  TScratchDirectory folder;
+  folder.WriteBitmap("noise.bmp", NoisyBitmap(90, 50));
+  const TProcessResult drawn = RunCli("--tiles 10 --tile-map map.png --level-plot level.svg noise.bmp");
+  EXPECT_EQ(drawn.status, 0) << drawn.output;
+  EXPECT_EQ(testing::ReadWholeFile("stderr.txt"), "");
+  EXPECT_NE(drawn.output.find("Tiles: 45 (9 x 5) of 10 x 10 px\n"), std::string::npos) << drawn.output;
+  const std::string map = testing::ReadWholeFile("map.png");
+  ASSERT_GT(map.size(), 24u);
+  EXPECT_EQ(map.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_GT(BigEndian32(map, 16), 800u);  // the image 800 wide, the legend beside it
+  EXPECT_LT(BigEndian32(map, 20), BigEndian32(map, 16));
+  const std::string level = testing::ReadWholeFile("level.svg");
+  EXPECT_EQ(level.rfind("<?xml", 0), 0u);
+  EXPECT_NE(level.find("Noise against level"), std::string::npos);
+
+  // Drawings alone turn tiles on, at the default size: 72 dpi, 1.27 mm = 4 px.
+  const TProcessResult byDefault = RunCli("--tile-map map.svg noise.bmp");
+  EXPECT_EQ(byDefault.status, 0);
+  EXPECT_NE(byDefault.output.find("Tiles: 264 (22 x 12) of 4 x 4 px (1.27 mm)\n"), std::string::npos)
+      << byDefault.output;
+
+  const TProcessResult unwritable = RunCli("--tile-map no/such/map.png noise.bmp");
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.output.find("no/such/map.png"), std::string::npos) << unwritable.output;
 }
 #endif
 

@@ -25,6 +25,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+constexpr int kExitUsage = 2;
 constexpr std::uint32_t kStandardPixelOffset = 14 + 40 + 256 * 4;
 
 // ---- Input builders ------------------------------------------------------
@@ -146,6 +147,14 @@ TExpected RefusedShowingSize(const std::string& message, std::int32_t width, std
   return expected;
 }
 
+// Refused once the header has been read, as the caller's mistake (a tile
+// size the image does not fit): the size shown, exit status 2.
+TExpected RefusedAsUsage(const std::string& message, std::int32_t width, std::int32_t height) {
+  TExpected expected = RefusedShowingSize(message, width, height);
+  expected.exitStatus = kExitUsage;
+  return expected;
+}
+
 // The image is read but too small to measure: EInvalidOp after `lines` lines.
 TExpected TooSmall(std::int32_t width, std::int32_t height, int lines) {
   TExpected expected;
@@ -189,6 +198,7 @@ struct THostileCase {
   std::string name;
   TPrepare prepare;
   TExpected expected;
+  std::vector<std::string> options = {};  // given before the file
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -683,6 +693,41 @@ std::vector<THostileCase> PathCases() {
   };
 }
 
+// With tiles asked for: a broken file ends as it does without them, a tile
+// size the image cannot hold is refused before anything is measured, and a
+// good file measures as without tiles. Memory stays bounded: the tiles are
+// at most 524288.
+std::vector<THostileCase> TileCases() {
+  const TBitmapRecipe square = NoisyBitmap(16, 16);
+  const Bytes oddBytes = Encode(NoisyBitmap(17, 16));
+  const std::vector<std::string> four = {"--tiles", "4"};
+  TExpected regionRefused = RefusedAsUsage(Message::kTileLarger, 16, 16);
+  regionRefused.log.insert(regionRefused.log.begin(), "Region: 0,0,12,12");
+  return {
+      {"TilesOnRowsCutShort", FileOf(CutTo(oddBytes, kStandardPixelOffset + 8 * 20 + 4)),
+       RefusedShowingSize(Message::kTruncated, 17, 16), four},
+      {"TilesOnCorruptRle8", FileOf(Rle8({15, 7, 2, 7})), RefusedShowingSize(Message::kCorruptRle, 16, 16), four},
+      {"TilesOnNoBitmap", FileOf(Text("BMxx")), Refused(Message::kTruncated), four},
+      {"TilesMeasured", FileOf(Noisy(16, 16)), MeasuredAs(square), four},
+      {"TilesMeasuredRle8", FileOf(Encode(NoisyWith(16, 16, [](TBitmapRecipe& s) { s.compression = 1; }))),
+       MeasuredAs(square), four},
+      // A top-down image 5 rows high: the tiles fit, the lags do not.
+      {"TilesOnImageTooSmall", FileOf(Encode(NoisyWith(16, 5, [](TBitmapRecipe& s) { s.topDown = true; }))),
+       TooSmall(16, 5, 6), {"--tiles", "2"}},
+      {"TileWiderThanImage", FileOf(Noisy(16, 16)), RefusedAsUsage(Message::kTileLarger, 16, 16), {"--tiles", "17"}},
+      {"TileOfTwentyDigits", FileOf(Noisy(16, 16)), RefusedAsUsage(Message::kTileLarger, 16, 16),
+       {"--tiles", "99999999999999999999px"}},
+      {"TileLargerThanRegion", FileOf(Noisy(16, 16)), regionRefused, {"--region", "0,0,12,12", "--tiles", "13"}},
+      {"TileInMillimetresWithoutResolution", FileOf(Pnm(5, 16, 16, 255), "input.pgm"),
+       RefusedAsUsage(Message::kTileWithoutResolution, 16, 16), {"--tiles", "1mm"}},
+      // 72 dpi: 0.5 mm is 1.4 pixels.
+      {"TileBelowTwoPixels", FileOf(Noisy(16, 16)), RefusedAsUsage(Message::kTileTooSmall, 16, 16),
+       {"--tiles", "0.5mm"}},
+      {"TooManyTiles", FileOf(Noisy(1450, 1450)), RefusedAsUsage(Message::kTooManyTiles, 1450, 1450),
+       {"--tiles", "2"}},
+  };
+}
+
 // ---- Running a case ------------------------------------------------------
 
 // The result file a plain 40-byte-header bitmap of `recipe` gives.
@@ -694,12 +739,13 @@ std::string ReferenceResult(const TBitmapRecipe& recipe) {
   return ReadResultFile(folder.Path());
 }
 
-void ExpectRun(const TPrepare& prepare, const TExpected& expected) {
+void ExpectRun(const TPrepare& prepare, const TExpected& expected, std::vector<std::string> options = {}) {
   const testing::TTempFolder folder;
   testing::WriteAllText(folder / "resultSD.csv", kEarlierResult);
   const std::string argument = prepare(folder.Path());
 
-  const TCliRun run = RunCli(argument, folder.Path());
+  options.insert(options.end(), {"--", argument});
+  const TCliRun run = options.size() == 2 ? RunCli(argument, folder.Path()) : RunCliWith(options, folder.Path());
 
   EXPECT_EQ(run.exitStatus, expected.exitStatus) << run.standardError;
   EXPECT_EQ(run.LogLines(), LogOf(expected.log));
@@ -725,7 +771,7 @@ void ExpectRun(const TPrepare& prepare, const TExpected& expected) {
 class HostileInputTest : public ::testing::TestWithParam<THostileCase> {};
 
 TEST_P(HostileInputTest, EndsWithItsMessageAndKeepsEarlierResult) {
-  ExpectRun(GetParam().prepare, GetParam().expected);
+  ExpectRun(GetParam().prepare, GetParam().expected, GetParam().options);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<THostileCase>& info) { return info.param.name; }
@@ -735,6 +781,7 @@ INSTANTIATE_TEST_SUITE_P(Png, HostileInputTest, ::testing::ValuesIn(PngCases()),
 INSTANTIATE_TEST_SUITE_P(Tiff, HostileInputTest, ::testing::ValuesIn(TiffCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Pnm, HostileInputTest, ::testing::ValuesIn(PnmCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Paths, HostileInputTest, ::testing::ValuesIn(PathCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Tiles, HostileInputTest, ::testing::ValuesIn(TileCases()), CaseName);
 
 // ---- Headers cut at every byte -------------------------------------------
 

@@ -1,6 +1,7 @@
 // --region through mottlex-cli: a region measures exactly as a file holding
 // only that rectangle, in every row order and sample depth, in a single run
-// and in a table; regions that do not fit are refused with the run's message.
+// (whose log names the region) and in a table; regions that do not fit are
+// refused with the run's message.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -118,7 +119,10 @@ TEST(Region, MeasuresAsTheCroppedFileInEveryForm) {
     const TCliRun regionRun = RunCliWith({"--region", kRegion, form.file}, whole.Path());
     ASSERT_EQ(cropRun.exitStatus, kExitMeasured) << cropRun.standardOutput;
     EXPECT_EQ(regionRun.exitStatus, kExitMeasured);
-    EXPECT_EQ(regionRun.standardOutput, cropRun.standardOutput);
+    // The same output, and one line naming the region after the first.
+    std::string expectedOutput = cropRun.standardOutput;
+    expectedOutput.insert(expectedOutput.find('\n') + 1, "Region: " + kRegion + "\n");
+    EXPECT_EQ(regionRun.standardOutput, expectedOutput);
     const std::string expected = ReadResultFile(crop.Path());
     EXPECT_EQ(ResultLineCount(expected), 23);
     EXPECT_EQ(ReadResultFile(whole.Path()), expected);
@@ -183,6 +187,8 @@ TEST(Region, EveryTiffOrientationMeasuresAsTheUprightPicture) {
   ASSERT_EQ(whole.exitStatus, kExitMeasured);
   ASSERT_EQ(crop.exitStatus, kExitMeasured);
   ASSERT_NE(wholeResult, cropResult);
+  std::string cropOutputWithRegion = crop.standardOutput;
+  cropOutputWithRegion.insert(cropOutputWithRegion.find('\n') + 1, "Region: " + kRegion + "\n");
 
   for (int orientation = 1; orientation <= 8; ++orientation) {
     SCOPED_TRACE("orientation " + std::to_string(orientation));
@@ -192,7 +198,7 @@ TEST(Region, EveryTiffOrientationMeasuresAsTheUprightPicture) {
     EXPECT_EQ(turned.standardOutput, whole.standardOutput);
     EXPECT_EQ(ReadResultFile(folder.Path()), wholeResult);
     const TCliRun region = RunCliWith({"--region", kRegion, "turned.tif"}, folder.Path());
-    EXPECT_EQ(region.standardOutput, crop.standardOutput);
+    EXPECT_EQ(region.standardOutput, cropOutputWithRegion);
     EXPECT_EQ(ReadResultFile(folder.Path()), cropResult);
   }
 }
@@ -227,7 +233,7 @@ TEST(Region, ARegionThatDoesNotFitIsRefusedWithTheRunsMessage) {
       continue;
     }
     EXPECT_EQ(single.exitStatus, kExitUsage);
-    EXPECT_EQ(single.LogLines(), LogOf({c.message}));
+    EXPECT_EQ(single.LogLines(), LogOf({"Region: " + std::string(c.region), c.message}));
     EXPECT_EQ(single.Fields().at("Image Size X"), "47");  // the image's size: what the region missed
     EXPECT_EQ(table.exitStatus, kExitFailed);
     EXPECT_NE(table.standardOutput.find("\npicture.bmp," + c.message + ",47,36,,\"" + c.region + "\"" +

@@ -42,6 +42,12 @@ inline const std::string kTransparent = "Error：透明なピクセルを含む�
 inline const std::string kLossyJpeg =
     "Error：JPEG file には対応していません。非可逆圧縮は測るべきノイズそのものを変えてしまいます。"
     "可逆形式 (BMP, PNG, TIFF, PGM) の元画像を測定してください。";
+inline const std::string kTileLarger = "Error：タイルの大きさが画像（または領域）を超えています。";
+inline const std::string kTileWithoutResolution =
+    "Error：解像度が記録されていない画像です。タイルの大きさはピクセルで指定してください。";
+inline const std::string kTileTooSmall = "Error：タイルが小さすぎます。2 x 2 ピクセル以上を指定してください。";
+inline const std::string kTooManyTiles =
+    "Error：タイルが多すぎます。524288 個以下になるよう、大きなタイルを指定してください。";
 }  // namespace Message
 
 // Exit statuses of mottlex-cli.

@@ -1,5 +1,6 @@
 #include "ExactStatistics.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace mottlex::testing {
@@ -19,15 +20,13 @@ TWindowSums PlainWindowSums(const std::vector<std::uint16_t>& samples, std::int3
   return window;
 }
 
-// The deviation is sqrt(a / d) with a = scale^2 (n S2 - S1^2) and
-// d = n (n - 1) (times 2 for a lag). Its five-decimal rounding is the integer
-// k with (2k - 1)^2 d <= 4e10 a < (2k + 1)^2 d, found by bisection.
-std::string CorrectlyRoundedDeviation(const TWindowSums& window, bool lag, std::int64_t scale) {
-  const TExactSum n = window.count;
-  const TExactSum a = (n * window.sumOfSquares - window.sum * window.sum) * scale * scale;
-  const TExactSum d = n * (n - 1) * (lag ? 2 : 1);
+// The five-decimal rounding of sqrt(a / d) is the integer k with
+// (2k - 1)^2 d <= 4e10 a < (2k + 1)^2 d, found by bisection (the bound grows
+// only as far as needed, so that no product passes 128 bits).
+std::string CorrectlyRoundedRoot(TExactSum a, TExactSum d) {
   const TExactSum target = a * 4 * 10000000000;
-  TExactSum low = 0, high = TExactSum{1} << 40;
+  TExactSum low = 0, high = 1;
+  while ((2 * high - 1) * (2 * high - 1) * d <= target) high *= 2;
   while (low < high) {
     const TExactSum k = (low + high + 1) / 2;
     if ((2 * k - 1) * (2 * k - 1) * d <= target) low = k; else high = k - 1;
@@ -36,6 +35,24 @@ std::string CorrectlyRoundedDeviation(const TWindowSums& window, bool lag, std::
   char text[64];
   std::snprintf(text, sizeof text, "%lld.%05lld", k / 100000, k % 100000);
   return text;
+}
+
+bool IsFiveDecimalTie(TExactSum a, TExactSum d) {
+  const TExactSum target = a * 4 * 10000000000;
+  if (target % d != 0) return false;
+  const TExactSum square = target / d;
+  TExactSum root = static_cast<TExactSum>(std::sqrt(static_cast<long double>(square)));
+  while (root * root > square) --root;
+  while ((root + 1) * (root + 1) <= square) ++root;
+  return root * root == square && root % 2 == 1;
+}
+
+// The deviation is sqrt(a / d) with a = scale^2 (n S2 - S1^2) and
+// d = n (n - 1) (times 2 for a lag).
+std::string CorrectlyRoundedDeviation(const TWindowSums& window, bool lag, std::int64_t scale) {
+  const TExactSum n = window.count;
+  const TExactSum a = (n * window.sumOfSquares - window.sum * window.sum) * scale * scale;
+  return CorrectlyRoundedRoot(a, n * (n - 1) * (lag ? 2 : 1));
 }
 
 }  // namespace mottlex::testing

@@ -17,6 +17,14 @@ namespace mottlex::testing {
 TWindowSums PlainWindowSums(const std::vector<std::uint16_t>& samples, std::int32_t width, std::int32_t height,
                             int rowLag, int columnLag);
 
+// sqrt(a / d) (a >= 0, d > 0), correctly rounded to five decimals, as
+// "%.5f" writes it; the products stay within 128 bits for the small fixtures
+// of the tests.
+std::string CorrectlyRoundedRoot(TExactSum a, TExactSum d);
+
+// Whether sqrt(a / d) lies exactly halfway between two five-decimal numbers.
+bool IsFiveDecimalTie(TExactSum a, TExactSum d);
+
 // scale x the window's sample standard deviation (divided by sqrt(2) when
 // `lag`), correctly rounded to five decimals, as "%.5f" writes it.
 std::string CorrectlyRoundedDeviation(const TWindowSums& window, bool lag, std::int64_t scale = 1);

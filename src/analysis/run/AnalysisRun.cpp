@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <variant>
 
 #include "decode/ImageDecoder.h"
 #include "Exceptions.h"
@@ -30,11 +31,13 @@ class TRun {
 
   TRunResult LoadAndMeasure(const std::string& path) {
     if (profile_) profile_->imagePath = AbsolutePath(path);
+    if (options_.region) reporter_.AddLogLine(RunText::kRegionLead + RegionText(*options_.region));
     TGrayImage& image = options_.store ? *options_.store : ProgramImage();
     TLoadResult load = LoadGrayImage(path, image);
     result_.load = load.outcome;
     if (load.outcome != TLoadOutcome::Loaded) return ReportLoadFailure(load);
     if (options_.region) return MeasureRegion(load, image, *options_.region);
+    if (const TLoadFailure tiles = CheckTiles(load.info, load.width, load.height)) return Refuse(load, *tiles);
     reporter_.ShowImageSize(load.width, load.height);
     if (profile_) DescribeImage(load.info, load.width, load.height);
     if (load.rows) return MeasureStreamed(std::move(load.rows), path);
@@ -58,6 +61,24 @@ class TRun {
     Log(report);
     result_.end = TRunEnd::Failed;
     return result_;
+  }
+
+  // A refusal found after the header: the image's size is shown.
+  TRunResult Refuse(TLoadResult& load, TLoadOutcome outcome) {
+    load.outcome = outcome;
+    result_.load = outcome;
+    return ReportLoadFailure(load);
+  }
+
+  // Whether the tiles asked for fit the measured width x height.
+  TLoadFailure CheckTiles(const TImageInfo& info, std::int32_t width, std::int32_t height) const {
+    if (!options_.tiles || !profile_) return {};
+    TImageInfo measured = info;
+    measured.width = width;
+    measured.height = height;
+    const auto grid = TileGridOf(*options_.tiles, measured);
+    if (const TLoadOutcome* refusal = std::get_if<TLoadOutcome>(&grid)) return *refusal;
+    return {};
   }
 
   void ShowNotAvailable() {
@@ -84,11 +105,8 @@ class TRun {
   // The rectangle is measured as an image of its own: its size is the one
   // shown, its rows are streamed from the decoder or the store.
   TRunResult MeasureRegion(TLoadResult& load, const TGrayImage& image, const TImageRegion& region) {
-    if (const TLoadFailure fits = CheckRegion(region, load.width, load.height)) {
-      load.outcome = *fits;
-      result_.load = *fits;
-      return ReportLoadFailure(load);
-    }
+    if (const TLoadFailure fits = CheckRegion(region, load.width, load.height)) return Refuse(load, *fits);
+    if (const TLoadFailure tiles = CheckTiles(load.info, region.width, region.height)) return Refuse(load, *tiles);
     reporter_.ShowImageSize(region.width, region.height);
     if (profile_) DescribeImage(load.info, region.width, region.height);
     return MeasureStreamed(RegionRows(load.rows ? std::move(load.rows) : StoreRows(image, load.info), region), "");
@@ -176,6 +194,7 @@ class TRun {
     profile_->height = height;
     profile_->bitsPerSample = info.bitsPerSample;
     profile_->pageCount = info.pageCount;
+    profile_->maxValue = info.maxValue;
     profile_->pixelsPerMetreX = info.pixelsPerMetreX;
     profile_->pixelsPerMetreY = info.pixelsPerMetreY;
   }

@@ -7,6 +7,7 @@
 
 #include "image/ImageRegion.h"
 #include "image/ImageStore.h"
+#include "image/TileGrid.h"
 #include "Outcomes.h"
 #include "output/ResultFile.h"
 #include "RunReporter.h"
@@ -36,12 +37,21 @@ struct TRunOptions {
   // message the run ended with (the error's message when it throws
   // EInvalidOp). The reporter sees exactly what it sees without a profile.
   TNoiseProfile* profile = nullptr;
+  // With a profile: also make the window's picture of the image (or region)
+  // from the rows as they are read, into profile->display.
+  bool displayCopy = false;
+  // Cut the measured image (or region) into tiles of this size and leave
+  // their map in `profile` (needed). A size that makes no whole tile is
+  // refused once the header has been read, as a region that does not fit
+  // is, before anything is measured.
+  std::optional<TTileSize> tiles;
 };
 
 // How the run ended and the outcome that decided it.
 struct TRunResult {
   TRunEnd end = TRunEnd::Failed;
-  // The loader's outcome (a region that does not fit counts as the load's);
+  // The loader's outcome (a region or a tile size that does not fit counts
+  // as the load's);
   // Loaded once the whole image has been read.
   TLoadOutcome load = TLoadOutcome::InputNotOpened;
   // The statistics stage's outcome, when it was reached.

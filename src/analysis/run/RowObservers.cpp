@@ -1,10 +1,15 @@
 #include "run/RowObservers.h"
 
+#include "image/DisplayCopy.h"
+#include "stats/TileMapObserver.h"
+
 namespace mottlex {
 
 std::vector<std::unique_ptr<TRowObserver>> RowObserversFor(const TRunOptions& options) {
   std::vector<std::unique_ptr<TRowObserver>> observers;
   if (options.profile == nullptr) return observers;
+  if (options.displayCopy) observers.push_back(DisplayCopyObserver(options.profile->display));
+  if (options.tiles) observers.push_back(TileMapObserver(*options.tiles, options.region, *options.profile));
   return observers;
 }
 

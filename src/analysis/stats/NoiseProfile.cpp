@@ -38,6 +38,9 @@ TLagStatistic StatisticOf(const TWindowSums& window, double overall, TFormulaRou
 }  // namespace
 
 void FillProfile(const TNoiseSums& sums, int lags, TNoiseProfile& profile) {
+  profile.overallMean = sums.overall.count > 0
+                            ? static_cast<double>(static_cast<long double>(sums.overall.sum) / sums.overall.count)
+                            : 0;
   profile.overallDeviation = OverallDeviation(sums.overall, sums.route);
   profile.overallCount = sums.overall.count;
   profile.lags.clear();

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "image/DisplayCopy.h"
 #include "stats/NoiseSums.h"
+#include "stats/TileMap.h"
 
 namespace mottlex {
 
@@ -58,13 +61,22 @@ struct TNoiseProfile {
   std::int32_t height = 0;
   int bitsPerSample = 0;
   int pageCount = 1;  // images in the file (TIFF pages); the first is measured
+  std::uint32_t maxValue = 0;  // samples run from 0 to this
   double pixelsPerMetreX = 0;  // 0: the file states no resolution
   double pixelsPerMetreY = 0;
+  double overallMean = 0;
   double overallDeviation = 0;
   std::int64_t overallCount = 0;
   std::vector<TProfileLag> lags;  // lag 1..L; empty without noise
   std::optional<TGrainLength> grainVertical;
   std::optional<TGrainLength> grainHorizontal;
+  // The window's picture of the measured image, when the run was asked for
+  // it (TRunOptions::displayCopy) and read every row. Shared: copies of the
+  // profile do not copy the samples.
+  std::shared_ptr<const TDisplayCopy> display;
+  // The tiles, when the run was asked for them and read every row. Shared,
+  // as the picture is.
+  std::shared_ptr<const TTileMap> tiles;
 };
 
 // Fills the numbers of `profile` from `sums`, lags 1..lags (each window with

@@ -76,6 +76,42 @@ template <class K>
   return sum;
 }
 
+// One row's sum, squares, products of horizontal neighbours and products
+// with the row above (`above`), in one sweep: the whole of a pass at lag 1.
+// The sweep runs over the whole width, reading row[width] (the ring always
+// holds a sample or a zero there), whose product is then taken back: no
+// loop tail for the compiler to peel.
+// products[0] = squares, [1] = horizontal neighbours, [2] = the row above;
+// returns the row's plain sum.
+template <class K>
+[[gnu::always_inline]] inline typename K::RowSum LagOneProductsOf(const typename K::Sample* row,
+                                                                  const typename K::Sample* above, int width,
+                                                                  typename K::RowSum* products) {
+  using Product = typename K::Product;
+  typename K::RowSum sum = 0, squares = 0, horizontal = 0, vertical = 0;
+  for (int c = 0; c < width; ++c) {
+    sum += row[c];
+    squares += Product{row[c]} * Product{row[c]};
+    horizontal += Product{row[c]} * Product{row[c + 1]};
+    vertical += Product{row[c]} * Product{above[c]};
+  }
+  if (width > 0) horizontal -= Product{row[width - 1]} * Product{row[width]};
+  products[0] = squares;
+  products[1] = horizontal;
+  products[2] = vertical;
+  return sum;
+}
+
+MOTTLEX_VECTOR_CLONES
+std::int32_t LagOneProducts(const std::int16_t* row, const std::int16_t* above, int width, std::int32_t* products) {
+  return LagOneProductsOf<TNarrow>(row, above, width, products);
+}
+MOTTLEX_VECTOR_CLONES
+std::uint64_t LagOneProducts(const std::uint16_t* row, const std::uint16_t* above, int width,
+                             std::uint64_t* products) {
+  return LagOneProductsOf<TWide>(row, above, width, products);
+}
+
 MOTTLEX_VECTOR_CLONES
 std::int32_t ShiftedProducts(const std::int16_t* row, int width, std::int32_t* products) {
   return ShiftedProductsOf<TNarrow>(row, width, products);
@@ -105,11 +141,22 @@ struct TRowTotals {
   TExactSum squares = 0;
 };
 
+// Which loops a pass runs: one dot product per lag for any lags; the result
+// file's ten lags unrolled into one sweep; lag 1 alone (tiles) in one sweep.
+enum class TPassShape {
+  AnyLags,
+  ResultLags,
+  LagOne,
+};
+
+TPassShape ShapeFor(int lags) {
+  if (lags == kResultLags) return TPassShape::ResultLags;
+  return lags == 1 ? TPassShape::LagOne : TPassShape::AnyLags;
+}
+
 // One pass over rows handed in order; each row is paired with the `lags`
 // rows before it, held in a ring of lags + 1 rows the caller provides.
-// kUnrolled: the lags are exactly the result file's, and the loops unrolled
-// for them serve.
-template <class K, bool kUnrolled>
+template <class K, TPassShape kShape>
 class TSumsPass {
  public:
   using Sample = typename K::Sample;
@@ -127,17 +174,36 @@ class TSumsPass {
         first_(lags),
         last_(lags) {}
 
+  // Back to no rows, keeping the ring and the buffers: a tile pass starts
+  // again for every band.
+  void Restart() {
+    rows_ = 0;
+    all_ = {};
+    std::fill(horizontal_.begin(), horizontal_.end(), TWindowSums{});
+    std::fill(laggedProducts_.begin(), laggedProducts_.end(), TExactSum{0});
+  }
+
   // Where the next row goes: `width` samples, then kRowPadding zeros.
   Sample* NextRow() { return Slot(rows_); }
 
+  // The row's totals are kept field by field: copied whole, the 128-bit
+  // halves would be read back before their stores land (measured: a third
+  // of a tile pass).
   void AddRow() {
     const Sample* row = Slot(rows_);
-    const TRowTotals totals = AddHorizontalLags(row);
-    all_.sum += totals.sum;
-    all_.squares += totals.squares;
-    AddVerticalProducts(row);
-    if (rows_ < lags_) first_[rows_] = totals;
-    last_[rows_ % lags_] = totals;
+    const TExactSum sum = RowProducts(row);
+    const TExactSum squares = rowProducts_[0];
+    AddHorizontalLags(row, squares);
+    all_.sum += sum;
+    all_.squares += squares;
+    if constexpr (kShape != TPassShape::LagOne) AddVerticalProducts(row);
+    if (rows_ < lags_) {
+      first_[rows_].sum = sum;
+      first_[rows_].squares = squares;
+    }
+    TRowTotals& last = last_[LastIndex(rows_)];
+    last.sum = sum;
+    last.squares = squares;
     ++rows_;
   }
 
@@ -157,12 +223,29 @@ class TSumsPass {
   }
 
  private:
-  Sample* Slot(std::int64_t row) const { return ring_ + (row % (lags_ + 1)) * stride_; }
+  // Where a row lies in the ring, and in the latest rows' totals. A pass at
+  // lag 1 runs once per tile and row, so its two slots take no division.
+  Sample* Slot(std::int64_t row) const {
+    if constexpr (kShape == TPassShape::LagOne) return ring_ + (row & 1) * stride_;
+    return ring_ + (row % (lags_ + 1)) * stride_;
+  }
+  std::int64_t LastIndex(std::int64_t row) const {
+    if constexpr (kShape == TPassShape::LagOne) return 0;
+    return row % lags_;
+  }
 
-  // The row's products with itself shifted by 0..lags columns, and its sum.
-  RowSum ShiftedRowProducts(const Sample* row) {
-    if constexpr (kUnrolled) {
+  // The row's products with itself shifted by 0..lags columns, and its sum;
+  // at lag 1 alone also the products with the row above.
+  RowSum RowProducts(const Sample* row) {
+    if constexpr (kShape == TPassShape::ResultLags) {
       return ShiftedProducts(row, width_, rowProducts_.data());
+    } else if constexpr (kShape == TPassShape::LagOne) {
+      RowSum products[3];
+      const RowSum sum = LagOneProducts(row, rows_ > 0 ? Slot(rows_ - 1) : row, width_, products);
+      rowProducts_[0] = products[0];
+      rowProducts_[1] = products[1];
+      if (rows_ > 0) laggedProducts_[0] += products[2];
+      return sum;
     } else {
       for (int lag = 0; lag <= lags_; ++lag) {
         rowProducts_[lag] = lag < width_ ? Dot(row, row + lag, width_ - lag) : RowSum{0};
@@ -173,14 +256,12 @@ class TSumsPass {
     }
   }
 
-  // Adds one row's horizontal lag sums and returns its totals. For lag j the
+  // Adds one row's horizontal lag sums (`squares`: its sum of squares). For lag j the
   // window of the row covers columns 0..W-j-1 against j..W-1, so its sum is
   // (first j samples) - (last j samples) and its sum of squares is the row's
   // squares twice, less the squares of the first and the last j samples,
   // less twice the lagged products.
-  TRowTotals AddHorizontalLags(const Sample* row) {
-    const RowSum rowSum = ShiftedRowProducts(row);
-    const TExactSum squares = rowProducts_[0];
+  void AddHorizontalLags(const Sample* row, TExactSum squares) {
     std::int64_t headSum = 0, headSquares = 0, tailSum = 0, tailSquares = 0;
     for (int lag = 1; lag <= lags_ && lag < width_; ++lag) {
       const std::int64_t head = row[lag - 1];
@@ -193,11 +274,10 @@ class TSumsPass {
       window.sum += headSum - tailSum;
       window.sumOfSquares += 2 * squares - headSquares - tailSquares - 2 * TExactSum{rowProducts_[lag]};
     }
-    return {TExactSum{rowSum}, squares};
   }
 
   void AddVerticalProducts(const Sample* row) {
-    if constexpr (kUnrolled) {
+    if constexpr (kShape == TPassShape::ResultLags) {
       if (rows_ >= kResultLags) {
         const Sample* earlier[kResultLags];
         for (int lag = 1; lag <= kResultLags; ++lag) earlier[lag - 1] = Slot(rows_ - lag);
@@ -215,7 +295,7 @@ class TSumsPass {
     TRowTotals head, tail;
     for (int lag = 1; lag <= lags_ && lag < rows_; ++lag) {
       const TRowTotals& first = first_[lag - 1];
-      const TRowTotals& last = last_[(rows_ - lag) % lags_];
+      const TRowTotals& last = last_[LastIndex(rows_ - lag)];
       head.sum += first.sum;
       head.squares += first.squares;
       tail.sum += last.sum;
@@ -259,10 +339,10 @@ void PrefetchRow([[maybe_unused]] const double* cells, [[maybe_unused]] int widt
 #endif
 }
 
-template <bool kUnrolled>
+template <TPassShape kShape>
 TNoiseSums GatherGridSums(const TSampleGrid& grid, int width, int height, int lags, std::int16_t* ring,
                           std::size_t stride) {
-  TSumsPass<TNarrow, kUnrolled> pass(width, lags, ring, stride);
+  TSumsPass<TNarrow, kShape> pass(width, lags, ring, stride);
   // Last grid row first: the sums are exact integers, so the order is free,
   // and the rows FillSampleGrid wrote last are the likeliest still cached.
   for (int r = height - 1; r >= 0; --r) {
@@ -281,10 +361,11 @@ TNoiseSums GatherNoiseSums(const TSampleGrid& grid, std::int32_t width, std::int
   constexpr std::size_t kStride = kStoreSide + kRowPadding;
   if (lags == kResultLags) {
     alignas(64) std::int16_t ring[(kResultLags + 1) * kStride];
-    return GatherGridSums<true>(grid, w, h, lags, ring, kStride);
+    return GatherGridSums<TPassShape::ResultLags>(grid, w, h, lags, ring, kStride);
   }
   std::vector<std::int16_t> ring((lags + 1) * kStride);
-  return GatherGridSums<false>(grid, w, h, lags, ring.data(), kStride);
+  if (lags == 1) return GatherGridSums<TPassShape::LagOne>(grid, w, h, lags, ring.data(), kStride);
+  return GatherGridSums<TPassShape::AnyLags>(grid, w, h, lags, ring.data(), kStride);
 }
 
 // ---- Rows handed in one at a time ------------------------------------------
@@ -298,7 +379,7 @@ class TRowNoiseSums::TEngine {
 
 namespace {
 
-template <class K, bool kUnrolled>
+template <class K, TPassShape kShape>
 class TRowEngine final : public TRowNoiseSums::TEngine {
  public:
   TRowEngine(int width, int lags)
@@ -316,13 +397,17 @@ class TRowEngine final : public TRowNoiseSums::TEngine {
   static std::size_t Stride(int width) { return static_cast<std::size_t>(width) + kRowPadding; }
   int width_;
   std::vector<typename K::Sample> ring_;
-  TSumsPass<K, kUnrolled> pass_;
+  TSumsPass<K, kShape> pass_;
 };
 
 template <class K>
 std::unique_ptr<TRowNoiseSums::TEngine> MakeEngine(int width, int lags) {
-  if (lags == kResultLags) return std::make_unique<TRowEngine<K, true>>(width, lags);
-  return std::make_unique<TRowEngine<K, false>>(width, lags);
+  switch (ShapeFor(lags)) {
+    case TPassShape::ResultLags: return std::make_unique<TRowEngine<K, TPassShape::ResultLags>>(width, lags);
+    case TPassShape::LagOne: return std::make_unique<TRowEngine<K, TPassShape::LagOne>>(width, lags);
+    case TPassShape::AnyLags: break;
+  }
+  return std::make_unique<TRowEngine<K, TPassShape::AnyLags>>(width, lags);
 }
 
 }  // namespace
@@ -350,6 +435,77 @@ TLoadFailure GatherNoiseSums(TRowReader& rows, TNoiseSums& sums, int lags) {
   sums = rowSums.Finish();
   return {};
 }
+
+// ---- Tiles side by side -----------------------------------------------------
+
+class TTileBandSums::TEngine {
+ public:
+  virtual ~TEngine() = default;
+  virtual void AddRow(const std::uint16_t* samples) = 0;
+  virtual std::vector<TNoiseSums> FinishBand() = 0;
+
+};
+
+namespace {
+
+// One pass per tile column, each on its own columns of the shared ring; a
+// pass at lag 1 reads one sample past its width but takes nothing from it,
+// so a segment needs no zeros after it. Tiles are printed from exact rationals, so their
+// sums carry the exact route.
+template <class K>
+class TBandEngine final : public TTileBandSums::TEngine {
+ public:
+  TBandEngine(int columns, int tileWidth)
+      : columns_(columns), tileWidth_(tileWidth), ring_(2 * Stride(columns, tileWidth)) {
+    passes_.reserve(columns_);
+    const std::size_t stride = Stride(columns_, tileWidth_);
+    for (int k = 0; k < columns_; ++k) passes_.emplace_back(tileWidth_, 1, ring_.data() + k * tileWidth_, stride);
+  }
+
+  void AddRow(const std::uint16_t* samples) override {
+    CopyRow(samples, columns_ * tileWidth_, passes_.front().NextRow());
+    for (TSumsPass<K, TPassShape::LagOne>& pass : passes_) pass.AddRow();
+  }
+
+  std::vector<TNoiseSums> FinishBand() override {
+    std::vector<TNoiseSums> tiles;
+    tiles.reserve(passes_.size());
+    for (TSumsPass<K, TPassShape::LagOne>& pass : passes_) {
+      tiles.push_back(pass.Finish(TFormulaRoute::ExactInteger));
+      pass.Restart();
+    }
+    return tiles;
+  }
+
+ private:
+  static std::size_t Stride(int columns, int tileWidth) {
+    return static_cast<std::size_t>(columns) * tileWidth + kRowPadding;
+  }
+
+  int columns_;
+  int tileWidth_;
+  std::vector<typename K::Sample> ring_;
+  std::vector<TSumsPass<K, TPassShape::LagOne>> passes_;
+};
+
+}  // namespace
+
+TTileBandSums::TTileBandSums(std::int32_t columns, std::int32_t tileWidth, std::uint32_t maxValue) {
+  columns = std::max(columns, 1);
+  tileWidth = std::max(tileWidth, 1);
+  const bool narrow = maxValue <= 255 && tileWidth <= kNarrowMaxWidth;
+  if (narrow) {
+    engine_ = std::make_unique<TBandEngine<TNarrow>>(columns, tileWidth);
+  } else {
+    engine_ = std::make_unique<TBandEngine<TWide>>(columns, tileWidth);
+  }
+}
+
+TTileBandSums::~TTileBandSums() = default;
+
+void TTileBandSums::AddRow(const std::uint16_t* samples) { engine_->AddRow(samples); }
+
+std::vector<TNoiseSums> TTileBandSums::FinishBand() { return engine_->FinishBand(); }
 
 TNoiseSums TRowNoiseSums::Finish() const {
   const bool extendedDomain = maxValue_ <= 255 && width_ <= kMaxImageSide && rows_ <= kMaxImageSide;

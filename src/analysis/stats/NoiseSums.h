@@ -79,4 +79,26 @@ class TRowNoiseSums {
   std::uint32_t maxValue_;
 };
 
+// The sums of a band of tiles side by side: each row handed in is cut into
+// `columns` segments of `tileWidth` samples from its left end (samples past
+// them are not read), and each segment feeds a pass of its own at lag 1, as
+// a row of a separate image. All passes share one ring of two rows.
+// FinishBand hands back each tile's sums (index = tile column) and starts
+// the next band.
+class TTileBandSums {
+ public:
+  TTileBandSums(std::int32_t columns, std::int32_t tileWidth, std::uint32_t maxValue);
+  ~TTileBandSums();
+  TTileBandSums(const TTileBandSums&) = delete;
+  TTileBandSums& operator=(const TTileBandSums&) = delete;
+
+  void AddRow(const std::uint16_t* samples);
+  std::vector<TNoiseSums> FinishBand();
+
+  class TEngine;  // one per sample width
+
+ private:
+  std::unique_ptr<TEngine> engine_;
+};
+
 }  // namespace mottlex

@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "Application.h"
+#include "BackgroundWork.h"
 #include "ProfilePlot.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   Application->CreateForm(Form1);
   Form1->Show();
   Form1->Button2->Click();
+  WaitForBackgroundWork();
   if (!SavePicture(*Form1, window)) return 1;
   if (profile.isEmpty()) return 0;
   Form1->Button5->Click();

@@ -39,7 +39,7 @@ TBitmapRecipe TallBlotches() {
 TForm2& RunWithProfileOpen(TForm1& window, const std::string& path) {
   Press(window.Button5);
   window.Edit1->SetText(path);
-  Press(window.Button2);
+  PressExecute(window);
   return *window.ProfileForm;
 }
 
@@ -187,7 +187,7 @@ class ProfileWindowTest : public QObject {
     TForm2& profile = RunWithProfileOpen(*window, folder.WriteBitmap("tall.bmp", TallBlotches()));
     QVERIFY(profile.LagTable->RowCount() > 0);
     window->Edit1->SetText("none.bmp");
-    Press(window->Button2);
+    PressExecute(*window);
 
     QCOMPARE(profile.RunValue->Caption(), std::string("I can not open an input file."));
     QCOMPARE(profile.FileValue->Caption(), std::string("none.bmp"));
@@ -209,7 +209,7 @@ class ProfileWindowTest : public QObject {
     auto window = OpenMainWindow();
     TForm2& profile = RunWithProfileOpen(*window, folder.WriteBitmap("tall.bmp", TallBlotches()));
     window->Edit1->SetText(folder.WriteBitmap("narrow.bmp", NoisyBitmap(5, 100)));
-    Press(window->Button2);
+    PressExecute(*window);
 
     QCOMPARE(answer.shown.size(), std::size_t{1});
     const std::string message = profile.RunValue->Caption();

@@ -177,21 +177,35 @@ bool TForm2::SetRegion(const std::optional<TImageRegion>& region) {
   return true;
 }
 
-// The status line says why; the fields show the region still set.
-void TForm2::Refuse(const std::string& why) {
-  imagePane_->SetNote(why);
-  ShowRegionFields();
-}
+// The status line says why; the fields keep what was typed, to be mended.
+void TForm2::Refuse(const std::string& why) { imagePane_->SetNote(why); }
 
 void TForm2::ChooseImage(const std::string& path) {
   if (region_ && path != imagePath_) SetRegion(std::nullopt);
 }
 
+// Four empty fields are the whole image; a field left empty is waited for.
 void TForm2::RegionEditEdited(TObject*) {
-  const std::optional<std::int32_t> x = WholePixels(RegionXEdit->Text()), y = WholePixels(RegionYEdit->Text()),
-                                    w = WholePixels(RegionWEdit->Text()), h = WholePixels(RegionHEdit->Text());
-  if (!x || !y || !w || !h) return Refuse(kNotWhole);
-  SetRegion(TImageRegion{*x, *y, *w, *h});
+  const TEdit* fields[] = {RegionXEdit, RegionYEdit, RegionWEdit, RegionHEdit};
+  std::int32_t values[4];
+  int empty = 0;
+  for (int i = 0; i < 4; ++i) {
+    const std::string text = fields[i]->Text();
+    if (text.empty()) {
+      ++empty;
+      continue;
+    }
+    const std::optional<std::int32_t> value = WholePixels(text);
+    if (!value) return Refuse(kNotWhole);
+    values[i] = *value;
+  }
+  if (empty == 4) {
+    SetRegion(std::nullopt);
+  } else if (empty == 0) {
+    SetRegion(TImageRegion{values[0], values[1], values[2], values[3]});
+  } else {
+    imagePane_->SetNote("");
+  }
 }
 
 void TForm2::WholeImageButtonClick(TObject*) { SetRegion(std::nullopt); }

@@ -16,7 +16,7 @@ namespace {
 constexpr int kSmallestLevel = 64;
 
 const QColor kSurround(0x50, 0x50, 0x50);
-const QString kNoImage = "No image measured yet.";
+const QString kNoImage = "No image to show.";
 
 QImage GraysOf(const TDisplayCopy& copy) {
   std::vector<std::uint8_t> level(std::size_t(copy.maxValue) + 1);

@@ -16,6 +16,8 @@ namespace {
 
 const char* const kNoRunYet = "No image measured yet.";
 const char* const kNotWhole = "Error: X, Y, W and H must be whole pixels.";
+// Numbers measured in the window, not by Execute.
+const char* const kNotWritten = "not written: Execute writes these numbers to resultSD.csv";
 
 // A whole, non-negative number of pixels, as --region takes it.
 std::optional<std::int32_t> WholePixels(const std::string& text) {
@@ -129,7 +131,8 @@ void TForm2::ShowNumbers(const TNoiseProfile& profile, const std::optional<TImag
   ImageValue->SetCaption(ImageText(profile_));
   DeviationValue->SetCaption(DeviationText(profile_));
   GrainValue->SetCaption(BothGrainLengthsText(profile_));
-  ResultFileValue->SetCaption(profile_.measured ? profile_.resultFilePath : std::string());
+  const bool written = !profile_.resultFilePath.empty();
+  ResultFileValue->SetCaption(!profile_.measured ? std::string() : written ? profile_.resultFilePath : kNotWritten);
   LagTable->SetRows(ProfileTableRows(profile_));
   ShowRegionValue();
   PlotBox->Invalidate();

@@ -47,13 +47,15 @@ TImagePane::TImagePane(TPaintBox& view, TLabel& status) : view_(view), status_(s
   ShowStatus();
 }
 
+// An image of the same size as the one shown (the same scan measured again)
+// keeps the zoom and position; any other is fitted.
 void TImagePane::SetPicture(std::shared_ptr<const TImagePicture> picture) {
+  const bool sameSize = picture && picture_ && picture->Copy().imageWidth == picture_->Copy().imageWidth &&
+                        picture->Copy().imageHeight == picture_->Copy().imageHeight;
   picture_ = std::move(picture);
   FollowViewSize();
-  if (picture_) {
-    viewport_.SetImageSize(picture_->Copy().imageWidth, picture_->Copy().imageHeight);
-  } else {
-    viewport_.SetImageSize(0, 0);
+  if (!sameSize) {
+    viewport_.SetImageSize(picture_ ? picture_->Copy().imageWidth : 0, picture_ ? picture_->Copy().imageHeight : 0);
   }
   drawFrom_.reset();
   drawing_.reset();

@@ -21,7 +21,8 @@ class TImagePane {
   // Takes over the paint box's handlers and the label's caption.
   TImagePane(TPaintBox& view, TLabel& status);
 
-  // The picture to show (none: a note that there is none), fitted.
+  // The picture to show (none: a note that there is none), fitted unless it
+  // has the size of the one shown before.
   void SetPicture(std::shared_ptr<const TImagePicture> picture);
   const TImagePicture* Picture() const { return picture_.get(); }
   // The region outlined over the image.

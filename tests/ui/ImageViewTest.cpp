@@ -209,7 +209,7 @@ class ImageViewTest : public QObject {
   }
 
   // The wheel zooms about the pointer, the right button pans, a double click
-  // fits the image again.
+  // fits the image again; measuring the same scan again keeps the view.
   void wheelZoomsRightButtonPansDoubleClickFits() {
     TScratchDirectory folder;
     auto window = MeasuredWithProfileOpen(folder.WriteBitmap("blotches.bmp", Blotches()));
@@ -226,6 +226,10 @@ class ImageViewTest : public QObject {
     QCOMPARE(view.Left(), left + 30);
     QCOMPARE(view.Top(), top - 10);
     QVERIFY(!profile.Region());
+
+    PressExecute(*window);  // the same scan again: the view stays
+    QCOMPARE(view.Left(), left + 30);
+    QCOMPARE(view.Scale(), 4.4 * 1.25 * 1.25);
 
     QTest::mouseDClick(ViewOf(profile), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     QVERIFY(view.Fitted());

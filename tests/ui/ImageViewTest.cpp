@@ -81,9 +81,9 @@ std::string StatusOf(const TForm2& profile) { return profile.ImageStatus->Captio
 // The profile of `region` (none: the whole image) measured directly, as
 // mottlex-cli --region measures it; its result file goes to `resultFile`
 // (with a store of its own, so that a bitmap is streamed and the file named
-// is the one written).
+// is the one written), its log lines to `log`.
 TNoiseProfile Measured(const std::string& path, std::optional<TImageRegion> region,
-                       const std::string& resultFile = "") {
+                       const std::string& resultFile = "", TStrings* log = nullptr) {
   TNoiseProfile profile;
   TRunOptions options;
   options.region = region;
@@ -91,8 +91,11 @@ TNoiseProfile Measured(const std::string& path, std::optional<TImageRegion> regi
   options.resultFile = resultFile;
   const auto store = std::make_unique<TGrayImage>();
   options.store = store.get();
-  TRecordingReporter unheard;
-  RunAnalysis(path, unheard, options);
+  TRecordingReporter recorded;
+  RunAnalysis(path, recorded, options);
+  for (const std::string& call : recorded.calls) {
+    if (log != nullptr && call.rfind("log ", 0) == 0) log->push_back(call.substr(4));
+  }
   return profile;
 }
 
@@ -259,8 +262,11 @@ class ImageViewTest : public QObject {
     Press(profile.CopyRegionButton);
     QCOMPARE(Clipboard().AsText(), std::string("--region 10,5,60,70"));
 
-    Measured(path, region, "direct.csv");
+    TStrings directLog;
+    Measured(path, region, "direct.csv", &directLog);
+    window->Memo1->Lines().Clear();
     PressExecute(*window);
+    QCOMPARE(LinesOf(*window->Memo1), directLog);
     QCOMPARE(ReadWholeFile("resultSD.csv"), ReadWholeFile("direct.csv"));
     QCOMPARE(window->Edit7->Text(), std::string("60"));
     QCOMPARE(window->Edit8->Text(), std::string("70"));

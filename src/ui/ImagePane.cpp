@@ -60,6 +60,8 @@ void TImagePane::SetPicture(std::shared_ptr<const TImagePicture> picture) {
   drawFrom_.reset();
   drawing_.reset();
   pointer_.clear();
+  // A cross over an image: the left button draws.
+  view_.SetCursor(picture_ ? TCursor::crCross : TCursor::crDefault);
   view_.Invalidate();
   ShowStatus();
 }
@@ -117,6 +119,7 @@ void TImagePane::MouseDown(TMouseButton button, int x, int y) {
     drawing_.reset();
   } else {
     panFrom_ = {x, y};
+    view_.SetCursor(TCursor::crSizeAll);
   }
 }
 
@@ -140,6 +143,7 @@ void TImagePane::MouseMove(int x, int y) {
 void TImagePane::MouseUp(TMouseButton button, int x, int y) {
   if (button != TMouseButton::mbLeft) {
     panFrom_.reset();
+    view_.SetCursor(picture_ ? TCursor::crCross : TCursor::crDefault);
     return;
   }
   if (!drawFrom_) return;

@@ -81,4 +81,12 @@ TPaintBox::TPaintBox(TComponent* owner, QWidget* parent, const TControlDescripti
 
 void TPaintBox::Invalidate() { Widget()->update(); }
 
+void TPaintBox::SetCursor(TCursor cursor) {
+  switch (cursor) {
+    case TCursor::crDefault: Widget()->unsetCursor(); break;
+    case TCursor::crCross: Widget()->setCursor(Qt::CrossCursor); break;
+    case TCursor::crSizeAll: Widget()->setCursor(Qt::SizeAllCursor); break;
+  }
+}
+
 }  // namespace mottlex

@@ -16,6 +16,9 @@ using TPaintEvent = std::function<void(QPainter& painter, const QRect& area)>;
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
+// The pointer's shape over a control.
+enum class TCursor { crDefault, crCross, crSizeAll };
+
 // A button pressed or released at (x, y).
 using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, int x, int y)>;
 // The pointer moved to (x, y), with or without buttons held.
@@ -41,6 +44,7 @@ class TPaintBox : public TControl {
 
   // Asks for a repaint at the next turn of the event loop.
   void Invalidate();
+  void SetCursor(TCursor cursor);
 };
 
 }  // namespace mottlex

@@ -116,10 +116,13 @@ void TForm1::EndRun(const std::optional<TImageRegion>& region, std::exception_pt
   if (error) std::rethrow_exception(error);
 }
 
-// Clicks on a disabled button are dropped, not kept for later.
+// Clicks on a disabled button are dropped, not kept for later. Execute
+// gets the focus back when it had it, as it keeps it after a click.
 void TForm1::AcceptInput(bool accept) {
+  if (!accept) executeHadFocus_ = Button2->Focused();
   for (TButton* button : {Button1, Button2, Button4, Button5}) button->SetEnabled(accept);
   SetFileDropsAccepted(accept);
+  if (accept && executeHadFocus_) Button2->SetFocus();
 }
 
 void TForm1::Button4Click(TObject*) { Memo1->Lines().Clear(); }

@@ -95,6 +95,7 @@ class TForm1 : public TForm, public TRunReporter {
   // only when the run has ended.
   TNoiseProfile runProfile_;
   std::shared_ptr<const TImagePicture> runPicture_;
+  bool executeHadFocus_ = false;
   TPostingReporter postingReporter_{runWork_, *this};
   // Last, so that it is destroyed first: it waits for the run, which uses
   // the members above.

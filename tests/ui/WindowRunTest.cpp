@@ -252,6 +252,7 @@ class WindowRunTest : public QObject {
     for (TButton* button : {window->Button1, window->Button2, window->Button4, window->Button5}) {
       QVERIFY(button->Enabled());
     }
+    QVERIFY(window->Button2->Focused());  // as after a click on a button that stays enabled
     window->Edit1->SetText(other);
     PressExecute(*window);
     QCOMPARE(LinesOf(*window->Memo1).size(), std::size_t{6});

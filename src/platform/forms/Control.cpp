@@ -77,6 +77,8 @@ void TControl::FollowClientResize(int shift, int widthChange, int heightChange) 
 
 bool TControl::Enabled() const { return widget_->isEnabled(); }
 void TControl::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
+bool TControl::Focused() const { return widget_->window()->focusWidget() == widget_; }
+void TControl::SetFocus() { widget_->setFocus(Qt::OtherFocusReason); }
 
 int TControl::Left() const { return widget_->x(); }
 int TControl::Top() const { return widget_->y(); }

@@ -23,6 +23,10 @@ class TControl : public TComponent {
   // for later) and looks so.
   bool Enabled() const;
   void SetEnabled(bool enabled);
+  // Whether the control holds its form's keyboard focus (which it has
+  // whenever the form is the active window); SetFocus gives it.
+  bool Focused() const;
+  void SetFocus();
 
   // The Qt widget that shows the control (for the layer and its tests).
   QWidget* Widget() const { return widget_; }

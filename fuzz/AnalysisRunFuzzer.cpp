@@ -5,10 +5,13 @@
 // pixel bytes its header points at, or, when streamed, leaves the store alone
 // and is measured or ends with the message of the row that failed. Other
 // formats must end in one of the run's ways out; bytes of no format, named
-// other than *.bmp, are no supported image.
+// other than *.bmp, are no supported image. Runs are made as the window's
+// Execute makes them, so a measured image also brings back its display
+// copy, whole.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -169,17 +172,36 @@ void RequireAnyWayOut(const TRecordingReporter& reporter, bool invalidOp) {
   Require(result == kEarlierResult, "a refused input keeps the earlier result file");
 }
 
-// Runs the analysis on the scratch input `name`; true when it ended with the
+// A measured image comes back with the window's picture of it: the whole
+// image, every pixel of the copy filled.
+void RequireDisplayCopy(const TRecordingReporter& reporter, const mottlex::TNoiseProfile& profile) {
+  if (!profile.measured) return;
+  Require(profile.display != nullptr, "a measured image has its display copy");
+  const mottlex::TDisplayCopy& copy = *profile.display;
+  Require(copy.imageWidth == reporter.width && copy.imageHeight == reporter.height,
+          "the display copy is of the image shown");
+  Require(copy.samples.size() == std::size_t(copy.width) * std::size_t(copy.height) &&
+              std::max(copy.width, copy.height) <= mottlex::kDisplayLongSide,
+          "the display copy holds its pixels and no more than the longest side allows");
+  Require(copy.lowest <= copy.highest && copy.highest <= copy.maxValue, "the display copy's extremes are samples");
+}
+
+// Runs the analysis on the scratch input `name` as the window's Execute does (the
+// profile and the display copy too); true when it ended with the
 // invalid-operation error.
 bool RunOnInput(TRecordingReporter& reporter, const char* name = fz::kInputName) {
+  mottlex::TNoiseProfile profile;
   try {
     mottlex::TRunOptions options;
     options.store = &fz::MarkedStore();
     options.grid = &grid;
+    options.profile = &profile;
+    options.displayCopy = true;
     mottlex::RunAnalysis(name, reporter, options);
   } catch (const mottlex::EInvalidOp&) {
     return true;
   }
+  RequireDisplayCopy(reporter, profile);
   return false;
 }
 

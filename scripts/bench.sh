@@ -3,8 +3,9 @@
 # operations of one run against the plain way, then whole processes, then
 # the streamed formats against the uncompressed bitmap and the decoding
 # libraries alone (MOTTLEX_FORMAT_RUNS repetitions, default 5), then table
-# mode against one process per file, then the tile map's cost
-# (MOTTLEX_TILE_RUNS repetitions, default 7).
+# mode against one process per file, the tile map's cost (MOTTLEX_TILE_RUNS
+# repetitions, default 7), then what the window's parts cost on large images
+# (MOTTLEX_WINDOW_RUNS repetitions, default 5; with the window build only).
 # MOTTLEX_BENCH_REPETITIONS and MOTTLEX_PROCESS_RUNS change how often each
 # figure is taken; further arguments go to mottlex-bench (for example
 # --benchmark_filter=MeasureNoise). MOTTLEX_TABLE_FILES and
@@ -56,4 +57,8 @@ echo
 "$build/bench/table-figures" "$build/mottlex-cli" "$table_files" "$table_rounds"
 echo
 "$build/bench/tile-figures" "$build/mottlex-cli" "${MOTTLEX_TILE_RUNS:-7}"
+if [[ -x $build/bench/window-figures ]]; then
+  echo
+  "$build/bench/window-figures" "${MOTTLEX_WINDOW_RUNS:-5}"
+fi
 echo "Load after the run:$(uptime | sed 's/.*load average//')"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the main window after one Execute on the sample image to
-# docs/window.png, and the profile window Profile then opens to
-# docs/profile.png, on Qt's offscreen platform (no display needed).
+# docs/window.png, the profile window Profile then opens to
+# docs/profile.png, and the same with a region set to docs/region.png, on
+# Qt's offscreen platform (no display needed) with a 1920 x 1080 screen.
 # Usage: bash scripts/screenshot.sh [BUILD-FOLDER]
 set -euo pipefail
 build=${1:-build}
@@ -16,5 +17,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$build/sample/xxx.bmp" "$work/"
 mkdir -p "$root/docs"
-QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$tool" "$work" "$root/docs/window.png" "$root/docs/profile.png"
-echo "Wrote docs/window.png and docs/profile.png"
+QT_QPA_PLATFORM="offscreen:configfile=$root/scripts/screenshot-screen.json" LC_ALL=C.UTF-8 \
+  "$tool" "$work" "$root/docs/window.png" "$root/docs/profile.png" - "$root/docs/region.png"
+echo "Wrote docs/window.png, docs/profile.png and docs/region.png"

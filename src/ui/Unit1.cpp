@@ -1,10 +1,27 @@
 #include "Unit1.h"
 
+#include <filesystem>
+
 #include "run/AnalysisRun.h"
 #include "Unit1Form.h"
 #include "Unit2.h"
+#include "WindowPlacement.h"
 
 namespace mottlex {
+namespace {
+
+// Pixels between the main window and the profile window beside it.
+constexpr int kWindowGap = 8;
+
+// As the run names its image: absolute and without "." or "..".
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty()) return path;
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
+}
+
+}  // namespace
 
 TForm1* Form1 = nullptr;
 
@@ -13,7 +30,12 @@ TForm1* Form1 = nullptr;
 TForm1::TForm1(TComponent* Owner) : TForm(Owner, TFORM1) {
   FindComponents();
   BindEvents();
+  OnFileDropped = [this](TObject*) {
+    if (ProfileForm != nullptr) ProfileForm->ChooseImage(AbsolutePath(Edit1->Text()));
+  };
 }
+
+TForm1::~TForm1() = default;
 
 void TForm1::FindComponents() {
   Edit1 = Component<TEdit>("Edit1");
@@ -47,39 +69,90 @@ void TForm1::BindEvents() {
 }
 
 void TForm1::Button1Click(TObject*) {
-  if (OpenDialog1->Execute()) Edit1->SetText(OpenDialog1->FileName);
+  if (!OpenDialog1->Execute()) return;
+  Edit1->SetText(OpenDialog1->FileName);
+  if (ProfileForm != nullptr) ProfileForm->ChooseImage(AbsolutePath(OpenDialog1->FileName));
+}
+
+// The run works on a thread of its own and talks to the window through the
+// posting reporter; its end comes back to the window's thread after every
+// call it made. A whole image's run also makes the picture of the image
+// there, so the window never waits for it.
+void TForm1::Button2Click(TObject*) {
+  if (Running()) return;
+  const std::string path = Edit1->Text();
+  TRunOptions options;
+  options.region = RegionToMeasure();
+  options.profile = &runProfile_;
+  options.displayCopy = !options.region;
+  AcceptInput(false);
+  runWork_.Start(
+      [this, path, options] {
+        runPicture_.reset();
+        RunAnalysis(path, postingReporter_, options);
+        if (runProfile_.display) runPicture_ = std::make_shared<const TImagePicture>(runProfile_.display);
+      },
+      [this, region = options.region](std::exception_ptr error) { EndRun(region, error); });
+}
+
+// The region set in the profile window, when it was drawn on the image that
+// is to be measured (one on another image is cleared).
+std::optional<TImageRegion> TForm1::RegionToMeasure() {
+  if (ProfileForm == nullptr) return std::nullopt;
+  ProfileForm->ChooseImage(AbsolutePath(Edit1->Text()));
+  return ProfileForm->Region();
 }
 
 // The profile window follows every run, also one whose error goes on to the
-// standard error report.
-void TForm1::Button2Click(TObject*) {
-  try {
-    TRunOptions options;
-    options.profile = &Profile;
-    RunAnalysis(Edit1->Text(), *this, options);
-  } catch (...) {
-    UpdateProfileForm();
-    throw;
-  }
+// standard error report (after the fields the run wrote before it).
+void TForm1::EndRun(const std::optional<TImageRegion>& region, std::exception_ptr error) {
+  Profile = std::move(runProfile_);
+  runProfile_ = {};
+  ProfileRegion = region;
+  if (!region) Picture = std::move(runPicture_);
+  runPicture_.reset();
+  AcceptInput(true);
   UpdateProfileForm();
+  if (error) std::rethrow_exception(error);
+}
+
+// Clicks on a disabled button are dropped, not kept for later. Execute
+// gets the focus back when it had it, as it keeps it after a click.
+void TForm1::AcceptInput(bool accept) {
+  if (!accept) executeHadFocus_ = Button2->Focused();
+  for (TButton* button : {Button1, Button2, Button4, Button5}) button->SetEnabled(accept);
+  SetFileDropsAccepted(accept);
+  if (accept && executeHadFocus_) Button2->SetFocus();
 }
 
 void TForm1::Button4Click(TObject*) { Memo1->Lines().Clear(); }
 
-// Opens the profile window at the right of this one the first time; later
-// clicks bring it back where the user left it.
+// Opens the profile window beside this one the first time (see
+// PlaceBeside); later clicks bring it back where the user left it.
 void TForm1::Button5Click(TObject*) {
-  if (ProfileForm == nullptr) {
+  const bool first = ProfileForm == nullptr;
+  if (first) {
     ProfileForm = new TForm2(this);
-    ProfileForm->MoveTo(Left() + Width() + 8, Top());
+    UpdateProfileForm();
   }
-  ProfileForm->ShowProfile(Profile);
   ProfileForm->Show();
+  if (first) PlaceProfileForm();
   ProfileForm->BringToFront();
 }
 
+// Placed once shown, when its frame is known.
+void TForm1::PlaceProfileForm() {
+  const TRect outer = ProfileForm->BoundsRect();
+  const TRect placed = PlaceBeside(BoundsRect(), outer.width, outer.height, WorkArea(), kWindowGap);
+  if (placed.width != outer.width || placed.height != outer.height) {
+    ProfileForm->SetClientSize(ProfileForm->ClientWidth() - (outer.width - placed.width),
+                               ProfileForm->ClientHeight() - (outer.height - placed.height));
+  }
+  ProfileForm->MoveTo(placed.left, placed.top);
+}
+
 void TForm1::UpdateProfileForm() {
-  if (ProfileForm != nullptr) ProfileForm->ShowProfile(Profile);
+  if (ProfileForm != nullptr) ProfileForm->ShowRun(Profile, ProfileRegion, Picture);
 }
 
 void TForm1::AddLogLine(const std::string& text) { Memo1->Lines().Add(text); }

@@ -1,19 +1,28 @@
 // The main window: the path field with Select, Execute, Clear and Profile,
 // the size and result fields and the log. It shows analysis runs as their
-// reporter and keeps the last run's profile for the profile window.
+// reporter and keeps the last run's profile and picture for the profile
+// window. A run works on a thread of its own: the windows go on meanwhile,
+// and Execute, Select, Clear, Profile and file drops wait for its end.
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "BackgroundWork.h"
 #include "Button.h"
 #include "Edit.h"
 #include "Form.h"
+#include "image/ImageRegion.h"
 #include "image/ImageStore.h"
+#include "ImagePicture.h"
 #include "Label.h"
 #include "Memo.h"
 #include "OpenDialog.h"
 #include "Outcomes.h"
+#include "PostingReporter.h"
 #include "RunReporter.h"
 #include "stats/NoiseProfile.h"
 
@@ -52,12 +61,20 @@ class TForm1 : public TForm, public TRunReporter {
   void Button4Click(TObject* Sender);
   void Button5Click(TObject* Sender);
 
-  // The last run's profile, and the window that shows it once Profile has
-  // opened it (owned by this form; closing it only hides it).
+  // The last run's profile, the region it measured and its picture of the
+  // image, and the window that shows them once Profile has opened it (owned
+  // by this form; closing it only hides it).
   TNoiseProfile Profile;
+  std::optional<TImageRegion> ProfileRegion;
+  std::shared_ptr<const TImagePicture> Picture;
   TForm2* ProfileForm = nullptr;
 
   explicit TForm1(TComponent* Owner);
+  // Waits for a run in progress, whose end is then not shown.
+  ~TForm1() override;
+
+  // From Execute until the run has shown its end.
+  bool Running() const { return runWork_.Busy(); }
 
   // How a run shows itself in the window.
   void AddLogLine(const std::string& text) override;
@@ -69,6 +86,20 @@ class TForm1 : public TForm, public TRunReporter {
   void FindComponents();
   void BindEvents();
   void UpdateProfileForm();
+  void PlaceProfileForm();
+  void EndRun(const std::optional<TImageRegion>& region, std::exception_ptr error);
+  void AcceptInput(bool accept);
+  std::optional<TImageRegion> RegionToMeasure();
+
+  // What the run in progress fills on its own thread; the window reads it
+  // only when the run has ended.
+  TNoiseProfile runProfile_;
+  std::shared_ptr<const TImagePicture> runPicture_;
+  bool executeHadFocus_ = false;
+  TPostingReporter postingReporter_{runWork_, *this};
+  // Last, so that it is destroyed first: it waits for the run, which uses
+  // the members above.
+  TBackgroundWork runWork_;
 };
 
 extern TForm1* Form1;

@@ -1,47 +1,112 @@
-// The profile window: the last run's image, its overall deviation, the plot
-// of the ratios over every lag, the table of lags and the grain lengths. Copy
-// puts the table on the clipboard, Save plot writes the plot to a file.
+// The profile window: the last run's image beside its overall deviation, the
+// plots of the ratios over every lag, the table of lags and the grain
+// lengths. A region drawn on the image (or typed into its fields) is
+// measured at once, off the window's thread, and Execute then measures it.
+// Copy puts the table on the clipboard, Save plot writes the plot shown.
 #pragma once
 
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "Button.h"
+#include "Edit.h"
 #include "Form.h"
+#include "ImagePane.h"
+#include "ImagePicture.h"
 #include "Label.h"
 #include "PaintBox.h"
+#include "RegionProfiles.h"
 #include "SaveDialog.h"
 #include "stats/NoiseProfile.h"
 #include "StringGrid.h"
+#include "TabSet.h"
 
 namespace mottlex {
 
 class TForm2 : public TForm {
  public:
+  TPaintBox* ImageBox;
+  TLabel* ImageStatus;
+  TEdit* RegionXEdit;
+  TEdit* RegionYEdit;
+  TEdit* RegionWEdit;
+  TEdit* RegionHEdit;
+  TButton* WholeImageButton;
+  TButton* CopyRegionButton;
   TLabel* FileValue;
   TLabel* FolderValue;
   TLabel* RunValue;
   TLabel* ImageValue;
+  TLabel* RegionValue;
   TLabel* DeviationValue;
   TLabel* GrainValue;
   TLabel* ResultFileValue;
+  TTabSet* PlotTabs;
   TPaintBox* PlotBox;
   TStringGrid* LagTable;
   TButton* CopyButton;
   TButton* SavePlotButton;
   TSaveDialog* SavePlotDialog;
 
+  void RegionEditEdited(TObject* Sender);
+  void WholeImageButtonClick(TObject* Sender);
+  void CopyRegionButtonClick(TObject* Sender);
+  void PlotTabsChange(TObject* Sender);
   void CopyButtonClick(TObject* Sender);
   void SavePlotButtonClick(TObject* Sender);
 
   explicit TForm2(TComponent* Owner);
+  ~TForm2() override;
 
-  // Shows `profile` in place of whatever the window showed.
-  void ShowProfile(const TNoiseProfile& profile);
+  // Shows a run of Execute: its profile, of `region` of the image (none: the
+  // whole image), and its picture of the image. A region run brings no
+  // picture and keeps the one shown; a whole run's picture (none after a
+  // failure) replaces it. A region drawn meanwhile on the same image stays
+  // and is measured.
+  void ShowRun(const TNoiseProfile& profile, const std::optional<TImageRegion>& region,
+               std::shared_ptr<const TImagePicture> picture);
+  // Shows a profile of the whole image without a picture (the window's own
+  // tests and tools).
+  void ShowProfile(const TNoiseProfile& profile) { ShowRun(profile, std::nullopt, nullptr); }
+
+  // The numbers shown, and the region they belong to.
   const TNoiseProfile& Profile() const { return profile_; }
+  const std::optional<TImageRegion>& ShownRegion() const { return shownRegion_; }
+
+  // The region set on the image, if any; Execute measures it.
+  const std::optional<TImageRegion>& Region() const { return region_; }
+  // Sets the region (checked as the command line checks it: a refusal is
+  // said in the status line and changes nothing) or clears it, and shows
+  // its numbers. True when it was taken.
+  bool SetRegion(const std::optional<TImageRegion>& region);
+  // The image at `path` (absolute) is chosen for the next run: a region of
+  // another image is cleared.
+  void ChooseImage(const std::string& path);
+  // The absolute path of the image shown; empty when none.
+  const std::string& ImagePath() const { return imagePath_; }
+
+  const TImagePane& ImagePane() const { return *imagePane_; }
+  // Whether a region's numbers are being measured.
+  bool MeasuringRegion() const { return regionProfiles_.Pending(); }
 
  private:
   void FindComponents();
   void BindEvents();
+  void ShowNumbers(const TNoiseProfile& profile, const std::optional<TImageRegion>& region);
+  void ShowNumbersOf(const std::optional<TImageRegion>& region);
+  void ShowRegionFields();
+  void ShowRegionValue();
+  void Refuse(const std::string& why);
 
-  TNoiseProfile profile_;
+  std::unique_ptr<TImagePane> imagePane_;
+  std::string imagePath_;  // of the picture shown
+  TNoiseProfile runProfile_;  // Execute's last
+  std::optional<TImageRegion> runRegion_;
+  TNoiseProfile profile_;  // shown
+  std::optional<TImageRegion> shownRegion_;
+  std::optional<TImageRegion> region_;
+  TRegionProfiles regionProfiles_;
 };
 
 }  // namespace mottlex

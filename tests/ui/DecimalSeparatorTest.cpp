@@ -15,7 +15,7 @@ class DecimalSeparatorTest : public QObject {
     TScratchDirectory folder;
     auto window = OpenMainWindow();
     window->Edit1->SetText(folder.WriteBitmap("in.bmp", VerticalStripes()));
-    QTest::mouseClick(window->Button2->Widget(), Qt::LeftButton);
+    PressExecute(*window);
     QCOMPARE(window->Edit2->Text(), std::string("1,4088"));
     QCOMPARE(window->Edit6->Text(), std::string("0"));
     // The window system sets the process locale from the user's; the result

@@ -81,15 +81,6 @@ QString Canonical(const std::string& path) {
   return QString::fromStdString(std::filesystem::weakly_canonical(path).string());
 }
 
-// Drags `data` onto `target` and drops it there, as the window system would.
-void DropOnto(QWidget& target, QMimeData& data) {
-  const QPoint middle = target.rect().center();
-  QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&target, &enter);
-  QDropEvent drop(QPointF(middle), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&target, &drop);
-}
-
 }  // namespace
 
 class OpenDialogTest : public QObject {
@@ -134,7 +125,7 @@ class OpenDialogTest : public QObject {
     QCOMPARE(again.opened.front().fileNameBox, QString("pick.bmp"));
 
     // Execute measures the chosen file and writes the result beside it.
-    QTest::mouseClick(window->Button2->Widget(), Qt::LeftButton);
+    PressExecute(*window);
     QCOMPARE(window->Memo1->Lines().Strings(window->Memo1->Lines().Count() - 1), std::string("Success!!"));
     QVERIFY(std::filesystem::is_regular_file(folder.Path() + "/scans/resultSD.csv"));
   }
@@ -184,7 +175,7 @@ class OpenDialogTest : public QObject {
       PressSelect(*window);
     }
     QCOMPARE(Canonical(window->Edit1->Text()), Canonical(folder.Path() + "/missing.bmp"));
-    QTest::mouseClick(window->Button2->Widget(), Qt::LeftButton);
+    PressExecute(*window);
     QCOMPARE(LinesOf(*window->Memo1),
              (std::vector<std::string>{"Memo1", "I am working...", "", "I can not open an input file."}));
   }

@@ -1,5 +1,5 @@
-// The profile window: where Profile opens it, what it shows after each kind
-// of run, Copy, Save plot, the plot's drawing and resizing.
+// The profile window: where Profile opens it on each screen, what it shows
+// after each kind of run, Copy, Save plot, the plot's drawing and resizing.
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
@@ -39,7 +39,7 @@ TBitmapRecipe TallBlotches() {
 TForm2& RunWithProfileOpen(TForm1& window, const std::string& path) {
   Press(window.Button5);
   window.Edit1->SetText(path);
-  Press(window.Button2);
+  PressExecute(window);
   return *window.ProfileForm;
 }
 
@@ -81,6 +81,15 @@ int DarkPixels(const QImage& image) {
 
 QImage PlotOf(TForm2& profile) { return profile.PlotBox->Widget()->grab().toImage(); }
 
+// The two screens of the tests (screens.json).
+const TRect kLaptop{0, 0, 1366, 768};
+const TRect kDesktop{1366, 0, 1920, 1080};
+
+bool Inside(const TRect& inner, const TRect& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.Right() <= outer.Right() &&
+         inner.Bottom() <= outer.Bottom();
+}
+
 // Plays the user in the save dialog: types `name` and confirms (or cancels);
 // error boxes are answered with OK and their texts kept.
 class TSaveDialogUser {
@@ -109,28 +118,59 @@ class ProfileWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void profileOpensAtTheRightOfTheMainWindowAndComesBackAfterClosing() {
+  void profileOpensBesideTheMainWindowAndComesBackAfterClosing() {
     auto window = OpenMainWindow();
+    window->MoveTo(kDesktop.left + 100, 100);
     QVERIFY(window->ProfileForm == nullptr);
     Press(window->Button5);
     TForm2* profile = window->ProfileForm;
     QVERIFY(profile != nullptr);
     QVERIFY(profile->Visible());
     QCOMPARE(profile->Caption(), std::string("Mottlex profile"));
-    QVERIFY(profile->Left() >= window->Left() + window->Width());
-    QVERIFY(profile->Left() <= window->Left() + window->Width() + 20);
+    QCOMPARE(profile->Left(), window->BoundsRect().Right() + 8);
     QCOMPARE(profile->Top(), window->Top());
+    QCOMPARE(QSize(profile->ClientWidth(), profile->ClientHeight()), QSize(1064, 650));
     QCOMPARE(profile->RunValue->Caption(), std::string("No image measured yet."));
     QCOMPARE(profile->LagTable->RowCount(), 0);
 
-    profile->MoveTo(700, 300);
+    profile->MoveTo(kDesktop.left + 700, 300);
     profile->Close();
     QVERIFY(!profile->Visible());
     QVERIFY(window->Widget()->isVisible());
     Press(window->Button5);
     QCOMPARE(window->ProfileForm, profile);
     QVERIFY(profile->Visible());
-    QCOMPARE(QPoint(profile->Left(), profile->Top()), QPoint(700, 300));
+    QCOMPARE(QPoint(profile->Left(), profile->Top()), QPoint(kDesktop.left + 700, 300));
+  }
+
+  // Beside the main window where the screen has room (at its left when the
+  // main window sits at the right edge), else wholly on the screen, Copy
+  // and Save plot included: on the 1366 x 768 laptop screen, the main window
+  // where it starts and at the right edge.
+  void profileOpensWhereItFits_data() {
+    QTest::addColumn<QPoint>("mainAt");
+    QTest::addColumn<QString>("beside");
+    QTest::newRow("desktop: at the right") << QPoint(kDesktop.left + 100, 100) << "right";
+    QTest::newRow("desktop, right edge: at the left") << QPoint(kDesktop.Right() - 360, 200) << "left";
+    QTest::newRow("laptop, start position") << QPoint(190, 140) << "";
+    QTest::newRow("laptop, right edge") << QPoint(kLaptop.Right() - 360, 400) << "";
+  }
+  void profileOpensWhereItFits() {
+    QFETCH(QPoint, mainAt);
+    QFETCH(QString, beside);
+    auto window = OpenMainWindow();
+    window->MoveTo(mainAt.x(), mainAt.y());
+    const TRect screen = window->WorkArea();
+    Press(window->Button5);
+    const TForm2& profile = *window->ProfileForm;
+    const TRect main = window->BoundsRect(), placed = profile.BoundsRect();
+    QVERIFY(Inside(placed, screen));
+    if (beside == "right") QCOMPARE(placed.left, main.Right() + 8);
+    if (beside == "left") QCOMPARE(placed.Right(), main.left - 8);
+    for (TButton* button : {profile.CopyButton, profile.SavePlotButton}) {
+      const QPoint corner = button->Widget()->mapToGlobal(QPoint(0, 0));
+      QVERIFY(Inside({corner.x(), corner.y(), button->Width(), button->Height()}, screen));
+    }
   }
 
   // Every lag of the run, its numbers as the result file has them, the grain
@@ -175,7 +215,7 @@ class ProfileWindowTest : public QObject {
                         micrometres(shown.grainHorizontal->pixels) + " µm)");
 
     const QImage plot = PlotOf(profile);
-    QCOMPARE(plot.size(), QSize(644, 300));
+    QCOMPARE(plot.size(), QSize(600, 264));
     QVERIFY(PixelsOfColour(plot, kTateColour) > 100);
     QVERIFY(PixelsOfColour(plot, kYokoColour) > 100);
   }
@@ -187,7 +227,7 @@ class ProfileWindowTest : public QObject {
     TForm2& profile = RunWithProfileOpen(*window, folder.WriteBitmap("tall.bmp", TallBlotches()));
     QVERIFY(profile.LagTable->RowCount() > 0);
     window->Edit1->SetText("none.bmp");
-    Press(window->Button2);
+    PressExecute(*window);
 
     QCOMPARE(profile.RunValue->Caption(), std::string("I can not open an input file."));
     QCOMPARE(profile.FileValue->Caption(), std::string("none.bmp"));
@@ -209,7 +249,7 @@ class ProfileWindowTest : public QObject {
     auto window = OpenMainWindow();
     TForm2& profile = RunWithProfileOpen(*window, folder.WriteBitmap("tall.bmp", TallBlotches()));
     window->Edit1->SetText(folder.WriteBitmap("narrow.bmp", NoisyBitmap(5, 100)));
-    Press(window->Button2);
+    PressExecute(*window);
 
     QCOMPARE(answer.shown.size(), std::size_t{1});
     const std::string message = profile.RunValue->Caption();
@@ -288,22 +328,30 @@ class ProfileWindowTest : public QObject {
     QVERIFY(!QFile::exists(pictures + "/plot.gif"));
   }
 
-  // The plot takes what the window grows by; table and buttons keep to the
+  // The image and the plot share what the window grows by in width and take
+  // all it grows by in height; the fields, table and buttons keep to the
   // bottom; the window does not shrink below its minimum.
-  void plotGrowsWithTheWindow() {
+  void imageAndPlotGrowWithTheWindow() {
     auto window = OpenMainWindow();
+    window->MoveTo(kDesktop.left + 100, 100);
     Press(window->Button5);
     TForm2& profile = *window->ProfileForm;
-    QCOMPARE(QSize(profile.ClientWidth(), profile.ClientHeight()), QSize(660, 640));
-    profile.Widget()->resize(900, 800);
-    QCOMPARE(profile.PlotBox->Widget()->geometry(), QRect(8, 140, 884, 460));
-    QCOMPARE(profile.LagTable->Widget()->geometry(), QRect(8, 608, 884, 152));
-    QCOMPARE(profile.CopyButton->Widget()->geometry(), QRect(8, 768, 97, 25));
-    QCOMPARE(profile.SavePlotButton->Widget()->geometry(), QRect(113, 768, 97, 25));
-    QCOMPARE(PlotOf(profile).size(), QSize(884, 460));
+    profile.Widget()->resize(1264, 800);
+    QCOMPARE(profile.ImageBox->Widget()->geometry(), QRect(8, 8, 540, 630));
+    QCOMPARE(profile.ImageStatus->Top(), 644);
+    QCOMPARE(profile.RegionXEdit->Widget()->geometry(), QRect(20, 664, 56, 20));
+    QCOMPARE(profile.WholeImageButton->Widget()->geometry(), QRect(8, 690, 97, 25));
+    QCOMPARE(profile.FileValue->Left(), 644);
+    QCOMPARE(profile.PlotTabs->Widget()->geometry(), QRect(556, 150, 700, 24));
+    QCOMPARE(profile.PlotBox->Widget()->geometry(), QRect(556, 176, 700, 414));
+    QCOMPARE(profile.LagTable->Widget()->geometry(), QRect(556, 598, 700, 160));
+    QCOMPARE(profile.CopyButton->Widget()->geometry(), QRect(556, 766, 97, 25));
+    QCOMPARE(profile.SavePlotButton->Widget()->geometry(), QRect(661, 766, 97, 25));
+    QCOMPARE(PlotOf(profile).size(), QSize(700, 414));
     profile.Widget()->resize(100, 100);
-    QCOMPARE(profile.Widget()->size(), QSize(480, 520));
-    QCOMPARE(profile.PlotBox->Widget()->geometry(), QRect(8, 140, 464, 180));
+    QCOMPARE(profile.Widget()->size(), QSize(1024, 610));
+    QCOMPARE(profile.ImageBox->Widget()->geometry(), QRect(8, 8, 420, 440));
+    QCOMPARE(profile.PlotBox->Widget()->geometry(), QRect(436, 176, 580, 224));
   }
 };
 

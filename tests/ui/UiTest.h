@@ -3,15 +3,22 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
+#include <QDropEvent>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTest>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Application.h"
+#include "BackgroundWork.h"
 #include "ModalSeam.h"
 #include "Unit1.h"
 
@@ -22,6 +29,65 @@ inline std::unique_ptr<TForm1> OpenMainWindow() {
   auto window = std::make_unique<TForm1>(nullptr);
   window->Show();
   return window;
+}
+
+// Clicks Execute and waits until the run, off the window's thread, has
+// shown its end in the window.
+inline void PressExecute(TForm1& window) {
+  QTest::mouseClick(window.Button2->Widget(), Qt::LeftButton);
+  WaitForBackgroundWork();
+}
+
+// Holds every background work at its start, on the work's own thread, until
+// released: the test acts on the windows meanwhile.
+class TWorkHold {
+ public:
+  TWorkHold() : state_(std::make_shared<TState>()) {
+    SetBackgroundWorkHook([state = state_] {
+      std::unique_lock<std::mutex> lock(state->mutex);
+      state->threads.push_back(std::this_thread::get_id());
+      state->changed.notify_all();
+      state->changed.wait(lock, [&state] { return state->released; });
+    });
+  }
+  ~TWorkHold() {
+    Release();
+    SetBackgroundWorkHook(nullptr);
+  }
+
+  // Blocks until `count` works have come to the hold.
+  void WaitUntilHeld(std::size_t count) {
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    state_->changed.wait(lock, [this, count] { return state_->threads.size() >= count; });
+  }
+  // The threads the held works run on.
+  std::vector<std::thread::id> Threads() {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->threads;
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->released = true;
+    state_->changed.notify_all();
+  }
+
+ private:
+  struct TState {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::thread::id> threads;
+    bool released = false;
+  };
+  std::shared_ptr<TState> state_;
+};
+
+// Drags `data` onto `target` and drops it there, as the window system would.
+inline void DropOnto(QWidget& target, QMimeData& data) {
+  const QPoint middle = target.rect().center();
+  QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&target, &enter);
+  QDropEvent drop(QPointF(middle), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&target, &drop);
 }
 
 // The lines of a memo, first to last.
@@ -63,12 +129,22 @@ class TErrorBoxAnswer {
   int otherDialogs = 0;
 };
 
+// On the offscreen platform the tests see two screens side by side (see
+// screens.json): a 1366 x 768 laptop screen where the main window opens, and
+// a 1920 x 1080 desktop screen at its right.
+inline void UseTestScreens() {
+  if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + MOTTLEX_TEST_SCREENS);
+  }
+}
+
 }  // namespace mottlex::testing
 
 // Test programs run with the program's own application object, so that the
 // standard error report and the dispatch are the real ones.
 #define MOTTLEX_UI_TEST_MAIN(TestClass)             \
   int main(int argc, char** argv) {                 \
+    mottlex::testing::UseTestScreens();             \
     mottlex::Application->Initialize();             \
     TestClass test;                                 \
     return QTest::qExec(&test, argc, argv);         \

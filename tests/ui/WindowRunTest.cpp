@@ -3,6 +3,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTimer>
+#include <QUrl>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +13,9 @@
 #include <functional>
 #include <map>
 
+#include "Exceptions.h"
 #include "Fixtures.h"
+#include "PngWriter.h"
 #include "RecordingReporter.h"
 #include "run/AnalysisRun.h"
 #include "TestFiles.h"
@@ -54,6 +58,29 @@ struct TWayOut {
   std::size_t resultLines;  // 0: no result file written
 };
 
+// Records every reporter call the window gets, as TRecordingReporter does.
+class TRecordingWindow : public TForm1 {
+ public:
+  TRecordingWindow() : TForm1(nullptr) {}
+  void AddLogLine(const std::string& text) override {
+    recorded.AddLogLine(text);
+    TForm1::AddLogLine(text);
+  }
+  void SetRunCaption(const std::string& text) override {
+    recorded.SetRunCaption(text);
+    TForm1::SetRunCaption(text);
+  }
+  void ShowImageSize(std::int32_t width, std::int32_t height) override {
+    recorded.ShowImageSize(width, height);
+    TForm1::ShowImageSize(width, height);
+  }
+  void ShowResult(TResultSlot slot, const std::string& text) override {
+    recorded.ShowResult(slot, text);
+    TForm1::ShowResult(slot, text);
+  }
+  TRecordingReporter recorded;
+};
+
 // Records the caption of Execute at every log line, to see the run's state.
 class TObservedWindow : public TForm1 {
  public:
@@ -64,8 +91,6 @@ class TObservedWindow : public TForm1 {
   }
   TStrings captionsAtLog;
 };
-
-void PressExecute(TForm1& window) { QTest::mouseClick(window.Button2->Widget(), Qt::LeftButton); }
 
 }  // namespace
 
@@ -150,6 +175,88 @@ class WindowRunTest : public QObject {
     QCOMPARE(FieldsOf(*window), expectedFields);
     QCOMPARE(expectedFields[0], std::string("64"));
     QVERIFY(expectedFields[2] != expectedFields[3] && expectedFields[2] != expectedFields[4]);
+  }
+
+  // Off the window's thread, a run still tells the window exactly what it
+  // tells a reporter on its own thread, call for call, and writes the same
+  // result file: on a stored bitmap, a streamed 16-bit PNG, a missing file
+  // and an image too small to measure (whose error box comes last).
+  void windowGetsExactlyTheCallsOfTheRun() {
+    TScratchDirectory folder;
+    const TPngRecipe png = GrayPng(70, 50, TPngColour::Gray, 16, [](std::int32_t r, std::int32_t c) {
+      return static_cast<std::uint16_t>(20000 + (r * 7919 + c * 104729) % 9000);
+    });
+    const std::string paths[] = {folder.WriteBitmap("noisy.bmp", NoisyBitmap(64, 48, 7)),
+                                 folder.WriteFile("deep.png", EncodePng(png)), "none.bmp",
+                                 folder.WriteBitmap("narrow.bmp", NoisyBitmap(5, 100))};
+    for (const std::string& path : paths) {
+      std::filesystem::remove("resultSD.csv");
+      TRecordingReporter direct;
+      bool threw = false;
+      try {
+        RunAnalysis(path, direct);
+      } catch (const EInvalidOp&) {
+        threw = true;
+      }
+      const std::string directFile = ReadWholeFile("resultSD.csv");
+      std::filesystem::remove("resultSD.csv");
+
+      TErrorBoxAnswer answer;
+      TRecordingWindow window;
+      window.Show();
+      window.Edit1->SetText(path);
+      PressExecute(window);
+      QVERIFY2(window.recorded.calls == direct.calls, path.c_str());
+      QCOMPARE(ReadWholeFile("resultSD.csv"), directFile);
+      QCOMPARE(answer.shown.size(), std::size_t{threw ? 1u : 0u});
+    }
+  }
+
+  // While a run lasts the window handles its events; Execute, Select, Clear,
+  // Profile and file drops are refused, and nothing is replayed afterwards.
+  void windowStaysAliveDuringARunAndDropsWhatWaits() {
+    TScratchDirectory folder;
+    TErrorBoxAnswer dialogs;
+    auto window = OpenMainWindow();
+    const std::string path = folder.WriteBitmap("in.bmp", VerticalStripes());
+    const std::string other = folder.WriteBitmap("other.bmp", Uniform(20, 20, 5));
+    window->Edit1->SetText(path);
+    {
+      TWorkHold hold;
+      QTest::mouseClick(window->Button2->Widget(), Qt::LeftButton);
+      hold.WaitUntilHeld(1);
+      QVERIFY(hold.Threads().front() != std::this_thread::get_id());
+      QVERIFY(window->Running());
+
+      bool handled = false;
+      QTimer::singleShot(0, window->Widget(), [&handled] { handled = true; });
+      QCoreApplication::processEvents();
+      QVERIFY(handled);
+
+      for (int i = 0; i < 3; ++i) QTest::mouseClick(window->Button2->Widget(), Qt::LeftButton);
+      for (TButton* button : {window->Button1, window->Button4, window->Button5}) {
+        QVERIFY(!button->Enabled());
+        QTest::mouseClick(button->Widget(), Qt::LeftButton);
+      }
+      QMimeData data;
+      data.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder.Path() + "/other.bmp"))});
+      DropOnto(*window->Memo1->Widget(), data);
+      QCoreApplication::processEvents();
+      QCOMPARE(window->Edit1->Text(), path);
+      QCOMPARE(dialogs.otherDialogs, 0);
+      QVERIFY(window->ProfileForm == nullptr);
+    }
+    WaitForBackgroundWork();
+    QVERIFY(!window->Running());
+    QCOMPARE(LinesOf(*window->Memo1), (TStrings{"Memo1", "I am working...", "", "Success!!"}));
+    for (TButton* button : {window->Button1, window->Button2, window->Button4, window->Button5}) {
+      QVERIFY(button->Enabled());
+    }
+    QVERIFY(window->Button2->Focused());  // as after a click on a button that stays enabled
+    window->Edit1->SetText(other);
+    PressExecute(*window);
+    QCOMPARE(LinesOf(*window->Memo1).size(), std::size_t{6});
+    QCOMPARE(LinesOf(*window->Memo1).back(), std::string("This image has no noise."));
   }
 
   void executeShowsWorkingWhileItRuns() {

@@ -19,6 +19,7 @@ struct TImageRegion {
   std::int32_t y = 0;
   std::int32_t width = 0;
   std::int32_t height = 0;
+  bool operator==(const TImageRegion&) const = default;
 };
 
 // "X,Y,W,H" as the command line and the table write it.

@@ -26,7 +26,8 @@ void TButton::SetCaption(const std::string& caption) {
   QString text = QString::fromStdString(caption);
   text.replace('&', "&&");
   button_->setText(text);
-  // The run pumps no messages; repainting here keeps the caption current.
+  // Painted at once, so that the caption is current however busy the
+  // window's thread is.
   button_->repaint();
 }
 

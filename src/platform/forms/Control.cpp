@@ -11,13 +11,17 @@
 namespace mottlex {
 namespace {
 
+// The gray of the text of a control that takes no input.
+const QColor kDisabledText(0x8C, 0x8C, 0x8C);
+
 void ApplyFont(QWidget& widget, const TFontDescription& font) {
   widget.setFont(ToQFont(font));
   QPalette palette = widget.palette();
   const QColor textColor = ToQColor(font.color);
-  palette.setColor(QPalette::WindowText, textColor);
-  palette.setColor(QPalette::Text, textColor);
-  palette.setColor(QPalette::ButtonText, textColor);
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    palette.setColor(role, textColor);
+    palette.setColor(QPalette::Disabled, role, kDisabledText);
+  }
   widget.setPalette(palette);
 }
 
@@ -59,9 +63,9 @@ TControl::TControl(TComponent* owner, QWidget* widget, const TControlDescription
 
 TControl::~TControl() { delete widget_; }
 
-void TControl::FollowClientResize(int widthChange, int heightChange) {
+void TControl::FollowClientResize(int shift, int widthChange, int heightChange) {
   const auto [left, width] =
-      FollowAxis(designedLeft_, designedWidth_, anchors_ & akLeft, anchors_ & akRight, widthChange);
+      FollowAxis(designedLeft_ + shift, designedWidth_, anchors_ & akLeft, anchors_ & akRight, widthChange);
   const auto [top, height] =
       FollowAxis(designedTop_, designedHeight_, anchors_ & akTop, anchors_ & akBottom, heightChange);
   // Only a stretching control is resized: a label keeps the size of its caption.
@@ -70,6 +74,11 @@ void TControl::FollowClientResize(int widthChange, int heightChange) {
                          (anchors_ & (akTop | akBottom)) == (akTop | akBottom);
   if (stretches) widget_->resize(width, height);
 }
+
+bool TControl::Enabled() const { return widget_->isEnabled(); }
+void TControl::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
+bool TControl::Focused() const { return widget_->window()->focusWidget() == widget_; }
+void TControl::SetFocus() { widget_->setFocus(Qt::OtherFocusReason); }
 
 int TControl::Left() const { return widget_->x(); }
 int TControl::Top() const { return widget_->y(); }

@@ -19,12 +19,23 @@ class TControl : public TComponent {
   // Position in the tab order, or -1 when the control is no tab stop.
   int TabOrder() const { return tabOrder_; }
 
+  // A disabled control takes no input (clicks on it are dropped, not kept
+  // for later) and looks so.
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
+  // Whether the control holds its form's keyboard focus (which it has
+  // whenever the form is the active window); SetFocus gives it.
+  bool Focused() const;
+  void SetFocus();
+
   // The Qt widget that shows the control (for the layer and its tests).
   QWidget* Widget() const { return widget_; }
 
   // Follows its anchors when the form's client area is `widthChange` x
-  // `heightChange` pixels larger than designed.
-  void FollowClientResize(int widthChange, int heightChange);
+  // `heightChange` pixels larger than designed; `shift` moves it right
+  // first (the share of a column to its left).
+  void FollowClientResize(int shift, int widthChange, int heightChange);
+  int DesignedLeft() const { return designedLeft_; }
 
  protected:
   // Takes over `widget`, a child of the form's client area, and gives it the

@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 
+#include "Application.h"
+
 namespace mottlex {
 
 TEdit::TEdit(TComponent* owner, QWidget* parent, const TControlDescription& description,
@@ -11,6 +13,9 @@ TEdit::TEdit(TComponent* owner, QWidget* parent, const TControlDescription& desc
   // A path may be long; the field has no length limit of its own.
   edit_->setMaxLength(32767);
   SetText(description.text);
+  QObject::connect(edit_, &QLineEdit::editingFinished, edit_, [this] {
+    if (OnEdited) DispatchEvent([this] { OnEdited(this); });
+  });
 }
 
 std::string TEdit::Text() const { return edit_->text().toStdString(); }

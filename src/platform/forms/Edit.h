@@ -17,6 +17,10 @@ class TEdit : public TControl {
   std::string Text() const;
   void SetText(const std::string& text);
 
+  // The user has finished editing: pressed Enter, or left the field after
+  // changing it. Not fired by SetText.
+  TNotifyEvent OnEdited;
+
  private:
   QLineEdit* edit_;
 };

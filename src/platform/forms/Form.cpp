@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QScreen>
 
 #include <algorithm>
 #include <vector>
 
 #include "Application.h"
 #include "Button.h"
+#include "CheckBox.h"
 #include "Edit.h"
 #include "FormWindow.h"
 #include "Label.h"
@@ -17,6 +19,7 @@
 #include "QtGraphics.h"
 #include "SaveDialog.h"
 #include "StringGrid.h"
+#include "TabSet.h"
 
 namespace mottlex {
 namespace {
@@ -97,6 +100,8 @@ void TForm::CreateComponents() {
       case TControlKind::SaveDialog: new TSaveDialog(this, control); break;
       case TControlKind::PaintBox: new TPaintBox(this, client, control, font); break;
       case TControlKind::StringGrid: new TStringGrid(this, client, control, font); break;
+      case TControlKind::TabSet: new TTabSet(this, client, control, font); break;
+      case TControlKind::CheckBox: new TCheckBox(this, client, control, font); break;
     }
   }
 }
@@ -119,21 +124,40 @@ void TForm::AcceptFileDrops() {
   auto* target = Component<TEdit>(description_.dropFilesInto);
   window_->setAcceptDrops(true);
   for (QWidget* child : window_->findChildren<QWidget*>()) window_->CatchFileDropsOn(*child);
-  window_->onFileDropped = [target](const QString& path) { target->SetText(path.toStdString()); };
+  window_->acceptsFileDrops = [this] { return fileDropsAccepted_; };
+  window_->onFileDropped = [this, target](const QString& path) {
+    target->SetText(path.toStdString());
+    if (OnFileDropped) OnFileDropped(this);
+  };
 }
 
 void TForm::FollowResize() {
   if (!IsResizable(description_)) return;
   const int widthChange = window_->width() - description_.clientWidth;
   const int heightChange = window_->height() - description_.clientHeight;
+  const int split = description_.columnSplit;
+  const int leftShare = split > 0 ? widthChange * description_.leftColumnShare / 100 : widthChange;
   for (int i = 0; i < ComponentCount(); ++i) {
-    if (auto* control = dynamic_cast<TControl*>(Components(i))) control->FollowClientResize(widthChange, heightChange);
+    auto* control = dynamic_cast<TControl*>(Components(i));
+    if (control == nullptr) continue;
+    if (split == 0 || control->DesignedLeft() < split) {
+      control->FollowClientResize(0, leftShare, heightChange);
+    } else {
+      control->FollowClientResize(leftShare, widthChange - leftShare, heightChange);
+    }
   }
 }
 
 void TForm::BindEvent(const std::string& handler, const TNotifyEvent& event) {
   for (const TControlDescription& control : description_.components) {
-    if (control.onClick == handler) Component<TButton>(control.name)->OnClick = event;
+    if (control.onClick == handler && control.kind == TControlKind::Button) {
+      Component<TButton>(control.name)->OnClick = event;
+    }
+    if (control.onClick == handler && control.kind == TControlKind::CheckBox) {
+      Component<TCheckBox>(control.name)->OnClick = event;
+    }
+    if (control.onEdited == handler) Component<TEdit>(control.name)->OnEdited = event;
+    if (control.onChange == handler) Component<TTabSet>(control.name)->OnChange = event;
   }
 }
 
@@ -143,7 +167,25 @@ int TForm::Top() const { return window_->y(); }
 int TForm::ClientWidth() const { return window_->width(); }
 int TForm::ClientHeight() const { return window_->height(); }
 int TForm::Width() const { return window_->frameGeometry().width(); }
+int TForm::Height() const { return window_->frameGeometry().height(); }
+
+TRect TForm::BoundsRect() const {
+  const QRect frame = window_->frameGeometry();
+  return {frame.x(), frame.y(), frame.width(), frame.height()};
+}
+
 void TForm::MoveTo(int left, int top) { window_->move(left, top); }
+void TForm::SetClientSize(int width, int height) { window_->resize(width, height); }
+
+TRect TForm::WorkArea() const {
+  const QScreen* screen = window_->screen();
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return {};
+  const QRect area = screen->availableGeometry();
+  return {area.x(), area.y(), area.width(), area.height()};
+}
+
+void TForm::SetFileDropsAccepted(bool accepted) { fileDropsAccepted_ = accepted; }
 bool TForm::Visible() const { return window_->isVisible(); }
 
 void TForm::Show() { window_->show(); }

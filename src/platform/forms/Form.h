@@ -26,16 +26,30 @@ class TForm : public TComponent {
   int Top() const;
   int ClientWidth() const;
   int ClientHeight() const;
-  // The outer width, frame included: where a window beside it may start.
+  // The outer width and height, frame included: where a window beside it
+  // may start.
   int Width() const;
+  int Height() const;
+  // The outer rectangle on the screen, frame included.
+  TRect BoundsRect() const;
   // Moves the window's outer top-left corner to (left, top) on the screen.
   void MoveTo(int left, int top);
+  // Resizes the client area (within the form's minimum size).
+  void SetClientSize(int width, int height);
+  // The part of the screen the form is on that windows may take: the
+  // screen without its task bars and docks.
+  TRect WorkArea() const;
   bool Visible() const;
 
   void Show();
   void Close();
   // Puts the form above the program's other windows and gives it the focus.
   void BringToFront();
+
+  // A form that takes file drops refuses them while this is false.
+  void SetFileDropsAccepted(bool accepted);
+  // Runs after a dropped file's path has been put into the form's drop edit.
+  TNotifyEvent OnFileDropped;
 
   // The Qt window of the form (for the layer and its tests).
   QWidget* Widget() const;
@@ -49,8 +63,9 @@ class TForm : public TComponent {
     return component;
   }
 
-  // Gives `event` to every button whose description names `handler` as its
-  // click handler.
+  // Gives `event` to every control whose description names `handler`: as
+  // the click of a button or check box, the end of editing of an edit, the
+  // change of a tab set.
   void BindEvent(const std::string& handler, const TNotifyEvent& event);
 
  private:
@@ -61,6 +76,7 @@ class TForm : public TComponent {
 
   const TFormDescription& description_;
   TFormWindow* window_;
+  bool fileDropsAccepted_ = true;
 };
 
 }  // namespace mottlex

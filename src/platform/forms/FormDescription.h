@@ -10,7 +10,7 @@
 
 namespace mottlex {
 
-enum class TControlKind { Label, Edit, Button, Memo, OpenDialog, SaveDialog, PaintBox, StringGrid };
+enum class TControlKind { Label, Edit, Button, Memo, OpenDialog, SaveDialog, PaintBox, StringGrid, TabSet, CheckBox };
 
 enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
@@ -55,14 +55,16 @@ struct TControlDescription {
   int top = 0;
   int width = 0;
   int height = 0;
-  // The caption of a label or button, the text of an edit, the lines of a
-  // memo separated by "\n".
+  // The caption of a label, button or check box, the text of an edit, the
+  // lines of a memo or the tabs of a tab set separated by "\n".
   std::string text{};
   std::optional<TFontDescription> font{};  // none: the form's font
   TColor color = TColor::clDefault;      // background
   int tabOrder = -1;                     // -1: not a tab stop
   TAnchors anchors = akLeft | akTop;
-  std::string onClick{};                   // name of the form's click handler
+  std::string onClick{};   // button, check box: name of the form's click handler
+  std::string onEdited{};  // edit: handler when the user has finished editing (Enter, or leaving a changed field)
+  std::string onChange{};  // tab set: handler when the user picks another tab
   // Memo only.
   TScrollStyle scrollBars = TScrollStyle::ssNone;
   bool wordWrap = true;
@@ -92,6 +94,12 @@ struct TFormDescription {
   TBorderIcons borderIcons = biSystemMenu | biMinimize | biMaximize;
   TColor color = TColor::clBtnFace;
   TFontDescription font{};
+  // Two columns sharing what the form grows by in width: controls whose
+  // designed left edge lies left of `columnSplit` get `leftColumnShare`
+  // percent of it (their anchors act on that share); the others move right
+  // by that share and their anchors act on the rest. 0: one column.
+  int columnSplit = 0;
+  int leftColumnShare = 50;
   // Name of the edit that receives the full path of a file dropped onto the
   // form; empty: the form takes no drops.
   std::string dropFilesInto{};

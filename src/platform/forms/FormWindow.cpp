@@ -54,6 +54,11 @@ bool TFormWindow::HandleDragEvent(QEvent& event) {
   auto& drag = static_cast<QDropEvent&>(event);
   const QString path = DraggedFile(drag.mimeData());
   if (path.isEmpty() || !onFileDropped) return false;
+  if (acceptsFileDrops && !acceptsFileDrops()) {
+    // Refused, not left to the control under the pointer.
+    drag.ignore();
+    return true;
+  }
   drag.acceptProposedAction();
   if (type == QEvent::Drop) DispatchEvent([this, &path] { onFileDropped(path); });
   return true;

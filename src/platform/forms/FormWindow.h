@@ -14,6 +14,8 @@ class TFormWindow : public QWidget {
 
   // Called with the full path of a local file dropped anywhere on the form.
   std::function<void(const QString& path)> onFileDropped;
+  // Asked at every drag; false: the drag is refused.
+  std::function<bool()> acceptsFileDrops;
   std::function<void()> onClosed;
   std::function<void()> onResized;
 

@@ -6,6 +6,17 @@
 
 namespace mottlex {
 
+// A rectangle of screen (or client) pixels: its top-left corner and size.
+struct TRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  int Right() const { return left + width; }    // first column past it
+  int Bottom() const { return top + height; }  // first row past it
+  bool operator==(const TRect&) const = default;
+};
+
 // Either a plain RGB value or one of the system colours the desktop defines.
 enum class TColor : std::uint32_t {
   clBlack = 0x000000,

@@ -1,0 +1,158 @@
+#include "ImagePane.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "output/FixedDecimal.h"
+
+namespace mottlex {
+namespace {
+
+// A wheel notch zooms by this factor.
+constexpr double kZoomPerNotch = 1.25;
+// A left press that moves less than this many view pixels is a click, not a
+// rectangle.
+constexpr int kDragThreshold = 3;
+
+const char* const kGap = "   ";
+
+std::string ZoomText(double scale) {
+  const double percent = scale * 100;
+  return "zoom " + FixedDecimal(percent, percent < 10 ? 1 : 0) + " %";
+}
+
+}  // namespace
+
+TImagePane::TImagePane(TPaintBox& view, TLabel& status) : view_(view), status_(status) {
+  viewport_.SetViewSize(view_.Width(), view_.Height());
+  view_.OnPaint = [this](QPainter& painter, const QRect& area) { Paint(painter, area); };
+  view_.OnMouseDown = [this](TObject*, TMouseButton button, int x, int y) { MouseDown(button, x, y); };
+  view_.OnMouseMove = [this](TObject*, int x, int y) { MouseMove(x, y); };
+  view_.OnMouseUp = [this](TObject*, TMouseButton button, int x, int y) { MouseUp(button, x, y); };
+  view_.OnMouseWheel = [this](TObject*, double steps, int x, int y) {
+    FollowViewSize();
+    viewport_.ZoomAbout(x, y, std::pow(kZoomPerNotch, steps));
+    view_.Invalidate();
+    ShowStatus();
+  };
+  view_.OnDblClick = [this](TObject*) {
+    viewport_.Fit();
+    view_.Invalidate();
+    ShowStatus();
+  };
+  view_.OnMouseLeave = [this](TObject*) {
+    pointer_.clear();
+    ShowStatus();
+  };
+  ShowStatus();
+}
+
+// An image of the same size as the one shown (the same scan measured again)
+// keeps the zoom and position; any other is fitted.
+void TImagePane::SetPicture(std::shared_ptr<const TImagePicture> picture) {
+  const bool sameSize = picture && picture_ && picture->Copy().imageWidth == picture_->Copy().imageWidth &&
+                        picture->Copy().imageHeight == picture_->Copy().imageHeight;
+  picture_ = std::move(picture);
+  FollowViewSize();
+  if (!sameSize) {
+    viewport_.SetImageSize(picture_ ? picture_->Copy().imageWidth : 0, picture_ ? picture_->Copy().imageHeight : 0);
+  }
+  drawFrom_.reset();
+  drawing_.reset();
+  pointer_.clear();
+  // A cross over an image: the left button draws.
+  view_.SetCursor(picture_ ? TCursor::crCross : TCursor::crDefault);
+  view_.Invalidate();
+  ShowStatus();
+}
+
+void TImagePane::SetRegion(const std::optional<TImageRegion>& region) {
+  region_ = region;
+  view_.Invalidate();
+}
+
+void TImagePane::SetNote(const std::string& note) {
+  note_ = note;
+  ShowStatus();
+}
+
+std::string TImagePane::PixelText(std::int32_t x, std::int32_t y) const {
+  std::string text = "x " + std::to_string(x) + "  y " + std::to_string(y) + "  value ";
+  if (!picture_) return text;
+  const TDisplayBlock block = picture_->Copy().BlockAt(x, y);
+  if (block.width == 1 && block.height == 1) return text + std::to_string(block.value);
+  return text + "\u2248 " + std::to_string(block.value) + " (mean of " + std::to_string(block.width) + " x " +
+         std::to_string(block.height) + ")";
+}
+
+std::string TImagePane::StatusText() const {
+  std::string text = note_;
+  for (const std::string& part : {pointer_, picture_ ? ZoomText(viewport_.Scale()) : std::string()}) {
+    if (part.empty()) continue;
+    text += (text.empty() ? "" : kGap) + part;
+  }
+  return text;
+}
+
+void TImagePane::ShowStatus() { status_.SetCaption(StatusText()); }
+
+// The view follows the window's size; the viewport learns it before use.
+void TImagePane::FollowViewSize() { viewport_.SetViewSize(view_.Width(), view_.Height()); }
+
+void TImagePane::Paint(QPainter& painter, const QRect& area) {
+  FollowViewSize();
+  TImageScene scene;
+  scene.picture = picture_.get();
+  scene.scale = viewport_.Scale();
+  scene.left = viewport_.Left();
+  scene.top = viewport_.Top();
+  scene.region = region_;
+  scene.drawing = drawing_;
+  PaintImageView(painter, area, scene);
+}
+
+void TImagePane::MouseDown(TMouseButton button, int x, int y) {
+  FollowViewSize();
+  if (!picture_) return;
+  if (button == TMouseButton::mbLeft) {
+    drawFrom_ = {x, y};
+    drawing_.reset();
+  } else {
+    panFrom_ = {x, y};
+    view_.SetCursor(TCursor::crSizeAll);
+  }
+}
+
+void TImagePane::MouseMove(int x, int y) {
+  FollowViewSize();
+  if (panFrom_) {
+    viewport_.PanBy(x - panFrom_->first, y - panFrom_->second);
+    panFrom_ = {x, y};
+    view_.Invalidate();
+  }
+  if (drawFrom_ && (drawing_ || std::abs(x - drawFrom_->first) >= kDragThreshold ||
+                    std::abs(y - drawFrom_->second) >= kDragThreshold)) {
+    drawing_ = viewport_.RegionBetween(drawFrom_->first, drawFrom_->second, x, y);
+    view_.Invalidate();
+  }
+  const std::optional<TImagePixel> pixel = picture_ ? viewport_.PixelAt(x, y) : std::nullopt;
+  pointer_ = pixel ? PixelText(pixel->x, pixel->y) : std::string();
+  ShowStatus();
+}
+
+void TImagePane::MouseUp(TMouseButton button, int x, int y) {
+  if (button != TMouseButton::mbLeft) {
+    panFrom_.reset();
+    view_.SetCursor(picture_ ? TCursor::crCross : TCursor::crDefault);
+    return;
+  }
+  if (!drawFrom_) return;
+  MouseMove(x, y);
+  const std::optional<TImageRegion> drawn = drawing_;
+  drawFrom_.reset();
+  drawing_.reset();
+  view_.Invalidate();
+  if (drawn && OnRegionDrawn) OnRegionDrawn(*drawn);
+}
+
+}  // namespace mottlex

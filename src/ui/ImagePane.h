@@ -1,0 +1,65 @@
+// The image view of the profile window and its status line: shows the
+// picture of the last run, zooms with the wheel about the pointer, pans with
+// the right or middle button, fits again on a double click, draws a region
+// with the left button, and says what lies under the pointer.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ImagePicture.h"
+#include "ImageViewport.h"
+#include "Label.h"
+#include "PaintBox.h"
+
+namespace mottlex {
+
+class TImagePane {
+ public:
+  // Takes over the paint box's handlers and the label's caption.
+  TImagePane(TPaintBox& view, TLabel& status);
+
+  // The picture to show (none: a note that there is none), fitted unless it
+  // has the size of the one shown before.
+  void SetPicture(std::shared_ptr<const TImagePicture> picture);
+  const TImagePicture* Picture() const { return picture_.get(); }
+  // The region outlined over the image.
+  void SetRegion(const std::optional<TImageRegion>& region);
+  // A note shown first in the status line until the next one (empty: none).
+  void SetNote(const std::string& note);
+
+  // Called with the rectangle the user has drawn, in image pixels (any size).
+  std::function<void(const TImageRegion& region)> OnRegionDrawn;
+
+  const TImageViewport& Viewport() const { return viewport_; }
+  // "x 1234  y 567  value 40213" for the pixel at (x, y); with a reduced
+  // copy, "value ≈ 40213 (mean of 3 x 3)".
+  std::string PixelText(std::int32_t x, std::int32_t y) const;
+  std::string StatusText() const;
+
+ private:
+  void Paint(QPainter& painter, const QRect& area);
+  void MouseDown(TMouseButton button, int x, int y);
+  void MouseMove(int x, int y);
+  void MouseUp(TMouseButton button, int x, int y);
+  void ShowStatus();
+  void FollowViewSize();
+
+  TPaintBox& view_;
+  TLabel& status_;
+  std::shared_ptr<const TImagePicture> picture_;
+  TImageViewport viewport_;
+  std::optional<TImageRegion> region_;
+  std::string note_;
+  std::string pointer_;  // what lies under the pointer; empty off the image
+
+  // A press of the left button that may become a drawn rectangle.
+  std::optional<std::pair<int, int>> drawFrom_;
+  std::optional<TImageRegion> drawing_;
+  // The last point of a pan with the right or middle button.
+  std::optional<std::pair<int, int>> panFrom_;
+};
+
+}  // namespace mottlex

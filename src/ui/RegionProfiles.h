@@ -1,0 +1,49 @@
+// The profiles of regions of the image on show, measured off the window's
+// thread while the window goes on. A newer request supersedes an older one:
+// only the newest is shown.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "BackgroundWork.h"
+#include "image/ImageRegion.h"
+#include "stats/NoiseProfile.h"
+
+namespace mottlex {
+
+class TRegionProfiles {
+ public:
+  // `shown` gets, on the window's thread, the profile of the newest request
+  // once it is measured.
+  using TShown = std::function<void(const TNoiseProfile& profile, const std::optional<TImageRegion>& region)>;
+  explicit TRegionProfiles(TShown shown);
+
+  // Measures `region` (none: the whole image) of the image at `path`, as
+  // Execute would, but writing no result file and showing nothing but the
+  // profile. What was asked for before is not shown.
+  void Request(const std::string& path, const std::optional<TImageRegion>& region);
+  // Nothing asked for so far is shown.
+  void Cancel();
+  // A request is waiting to be shown.
+  bool Pending() const { return pending_; }
+
+ private:
+  void StartNewest();
+  void Finish(std::exception_ptr error);
+
+  TShown shown_;
+  TBackgroundWork work_;
+  std::string path_;
+  std::optional<TImageRegion> region_;
+  // Requests are numbered; the one in progress is shown only if it is the
+  // newest when it ends.
+  unsigned requested_ = 0;
+  unsigned started_ = 0;
+  bool pending_ = false;
+  TNoiseProfile measured_;  // written by the work's thread only while it runs
+  std::optional<TImageRegion> measuredRegion_;
+};
+
+}  // namespace mottlex

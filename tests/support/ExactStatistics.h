@@ -16,6 +16,9 @@ namespace mottlex::testing {
 // columnLag columns apart.
 TWindowSums PlainWindowSums(const std::vector<std::uint16_t>& samples, std::int32_t width, std::int32_t height,
                             int rowLag, int columnLag);
+// The same for the wider samples of a sum image.
+TWindowSums PlainWindowSums(const std::vector<std::uint32_t>& samples, std::int32_t width, std::int32_t height,
+                            int rowLag, int columnLag);
 
 // scale x the window's sample standard deviation (divided by sqrt(2) when
 // `lag`), correctly rounded to five decimals, as "%.5f" writes it.

@@ -1,0 +1,97 @@
+// The scans of a repeat run after the first: opened and checked once the
+// first has loaded, then read row by row side by side with it while the run
+// reads the first as it reads any image. Each gets its own sums, their
+// pixel-by-pixel sum image gets sums too, and once the first scan is
+// measured the split of the noise goes into the run's repeat profile.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "decode/ImageDecoder.h"
+#include "image/ImageRegion.h"
+#include "image/RowReader.h"
+#include "Outcomes.h"
+#include "RunMessages.h"
+#include "run/AnalysisRun.h"
+#include "stats/NoiseSums.h"
+#include "stats/RepeatProfile.h"
+
+namespace mottlex {
+
+// Why the scans cannot be measured together: the lines to log, in order.
+struct TScansRefusal {
+  TRepeatOutcome outcome = TRepeatOutcome::ScanNotMeasured;
+  std::vector<TOutcomeReport> lines;
+};
+
+class TFurtherScans {
+ public:
+  // `paths`: every scan, the first included. The split goes to `profile`.
+  TFurtherScans(std::vector<std::string> paths, std::optional<TImageRegion> region, TRepeatProfile& profile);
+  ~TFurtherScans();
+  TFurtherScans(const TFurtherScans&) = delete;
+  TFurtherScans& operator=(const TFurtherScans&) = delete;
+
+  // Before any scan is loaded: too few or too many scans.
+  std::optional<TScansRefusal> CheckCount() const;
+
+  // Once the first scan has loaded: loads the others and checks them against
+  // it (size, bit depth, row order).
+  std::optional<TScansRefusal> Open(const TLoadResult& first);
+
+  // Whether the first scan, when it lies in the store, must be read top line
+  // first to pair its rows with those of the others.
+  bool FirstTopLineFirst() const { return topLineFirst_; }
+
+  // `first` (the first scan's rows, region applied) with every row also read
+  // from each further scan (the same region) and gathered into its sums
+  // (`lags` lags) and into the sums of the sum image. A row that fails
+  // fails the reading: FailedScan() then says whose it was. This object
+  // must outlive the reader.
+  std::unique_ptr<TRowReader> Beside(std::unique_ptr<TRowReader> first, int lags);
+
+  // The scan (0 for the first) whose row failed last.
+  int FailedScan() const { return failedScan_; }
+
+  // The line that names scan `scan` (0 for the first) after its own message.
+  TScansRefusal NotMeasured(int scan) const;
+
+  // The run's last message, for the profile.
+  void SetMessage(const std::string& message) { profile_.message = message; }
+
+  // Once the first scan is measured from `first` (all rows read): the split
+  // of lags 1..lags into the profile.
+  void Finish(const TNoiseSums& first, int lags);
+
+ private:
+  struct TScan;
+  class TSideBySide;
+
+  std::optional<TScansRefusal> Check(int scan, const TLoadResult& load, const TLoadResult& first) const;
+  std::optional<TScansRefusal> ChooseRowOrder(const TLoadResult& first);
+  std::string NameOf(int scan) const;
+  // Reads the further scans' rows beside the first scan's `first`.
+  TLoadFailure AddRowsBeside(const std::uint16_t* first);
+
+  std::vector<std::string> paths_;
+  std::optional<TImageRegion> region_;
+  TRepeatProfile& profile_;
+  std::vector<std::unique_ptr<TScan>> scans_;  // the further scans: paths_[1..]
+  bool topLineFirst_ = false;
+  int failedScan_ = 0;
+  std::int32_t width_ = 0;
+  std::unique_ptr<TSummedRowNoiseSums> sumImage_;
+  std::vector<std::uint16_t> lowest_;   // of the current row's pixels over the scans
+  std::vector<std::uint16_t> highest_;
+  std::uint32_t largestDifference_ = 0;
+};
+
+// RunAnalysis on `path`, the first of several scans, with `further` read
+// beside it.
+TRunResult RunAnalysisWithFurtherScans(const std::string& path, TRunReporter& reporter, const TRunOptions& options,
+                                       TFurtherScans& further);
+
+}  // namespace mottlex

@@ -175,6 +175,13 @@ std::unique_ptr<TRowReader> TFurtherScans::Beside(std::unique_ptr<TRowReader> fi
     scan->sums = std::make_unique<TRowNoiseSums>(width_, info.maxValue, lags);
   }
   sumImage_ = std::make_unique<TSummedRowNoiseSums>(width_, lags);
+  // A handed-on row: the sums, then each further scan's samples; rows start
+  // on cache lines.
+  const std::size_t samples = static_cast<std::size_t>(width_);
+  scanRowOffset_ = samples * sizeof(std::uint32_t);
+  const std::size_t bytes = scanRowOffset_ + scans_.size() * samples * sizeof(std::uint16_t);
+  handOff_ = std::make_unique<TRowHandOff>((bytes + 63) / 64 * 64,
+                                           [this](const std::uint8_t* row) { GatherHandedRow(row); });
   lowest_.assign(static_cast<std::size_t>(width_), 0);
   highest_.assign(static_cast<std::size_t>(width_), 0);
   largestDifference_ = 0;
@@ -185,24 +192,35 @@ std::unique_ptr<TRowReader> TFurtherScans::Beside(std::unique_ptr<TRowReader> fi
   return std::make_unique<TSideBySide>(std::move(first), *this);
 }
 
+std::uint16_t* TFurtherScans::ScanRowIn(std::uint8_t* row, std::size_t scan) const {
+  return reinterpret_cast<std::uint16_t*>(row + scanRowOffset_) + scan * static_cast<std::size_t>(width_);
+}
+
 TLoadFailure TFurtherScans::AddRowsBeside(const std::uint16_t* first) {
-  std::uint32_t* sum = sumImage_->RowBuffer();
+  std::uint8_t* handed = handOff_->NextRow();
+  std::uint32_t* sum = SumRowIn(handed);
   StartCombinedRow(first, width_, sum, lowest_.data(), highest_.data());
   for (std::size_t k = 0; k < scans_.size(); ++k) {
-    TScan& scan = *scans_[k];
-    if (const TLoadFailure failure = scan.rows->ReadRow(scan.sums->RowBuffer())) {
+    std::uint16_t* row = ScanRowIn(handed, k);
+    if (const TLoadFailure failure = scans_[k]->rows->ReadRow(row)) {
       failedScan_ = static_cast<int>(k) + 1;
       return failure;
     }
-    AddToCombinedRow(scan.sums->RowBuffer(), width_, sum, lowest_.data(), highest_.data());
-    scan.sums->AddRow();
+    AddToCombinedRow(row, width_, sum, lowest_.data(), highest_.data());
   }
   largestDifference_ = std::max(largestDifference_, LargestSpread(lowest_.data(), highest_.data(), width_));
-  sumImage_->AddRow();
+  handOff_->Publish();
   return {};
 }
 
+void TFurtherScans::GatherHandedRow(const std::uint8_t* row) {
+  std::uint8_t* bytes = const_cast<std::uint8_t*>(row);
+  sumImage_->AddRow(SumRowIn(bytes));
+  for (std::size_t k = 0; k < scans_.size(); ++k) scans_[k]->sums->AddRow(ScanRowIn(bytes, k));
+}
+
 void TFurtherScans::Finish(const TNoiseSums& first, int lags) {
+  handOff_->Finish();
   std::vector<TNoiseSums> sums{first};
   for (const std::unique_ptr<TScan>& scan : scans_) sums.push_back(scan->sums->Finish());
   lags = LagsWithTwoValues(first, lags);

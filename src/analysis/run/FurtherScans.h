@@ -1,8 +1,9 @@
 // The scans of a repeat run after the first: opened and checked once the
 // first has loaded, then read row by row side by side with it while the run
 // reads the first as it reads any image. Each gets its own sums, their
-// pixel-by-pixel sum image gets sums too, and once the first scan is
-// measured the split of the noise goes into the run's repeat profile.
+// pixel-by-pixel sum image gets sums too (both gathered on a second thread
+// while the run reads on), and once the first scan is measured the split of
+// the noise goes into the run's repeat profile.
 #pragma once
 
 #include <memory>
@@ -16,6 +17,7 @@
 #include "Outcomes.h"
 #include "RunMessages.h"
 #include "run/AnalysisRun.h"
+#include "run/RowHandOff.h"
 #include "stats/NoiseSums.h"
 #include "stats/RepeatProfile.h"
 
@@ -73,8 +75,14 @@ class TFurtherScans {
   std::optional<TScansRefusal> Check(int scan, const TLoadResult& load, const TLoadResult& first) const;
   std::optional<TScansRefusal> ChooseRowOrder(const TLoadResult& first);
   std::string NameOf(int scan) const;
-  // Reads the further scans' rows beside the first scan's `first`.
+  // Reads the further scans' rows beside the first scan's `first`, forms
+  // their sum row, and hands them on to the second thread.
   TLoadFailure AddRowsBeside(const std::uint16_t* first);
+  // On the second thread: one handed-on row into the sums.
+  void GatherHandedRow(const std::uint8_t* row);
+  // Where the sum row and scan k's row lie in a handed-on row.
+  static std::uint32_t* SumRowIn(std::uint8_t* row) { return reinterpret_cast<std::uint32_t*>(row); }
+  std::uint16_t* ScanRowIn(std::uint8_t* row, std::size_t scan) const;
 
   std::vector<std::string> paths_;
   std::optional<TImageRegion> region_;
@@ -83,10 +91,13 @@ class TFurtherScans {
   bool topLineFirst_ = false;
   int failedScan_ = 0;
   std::int32_t width_ = 0;
+  std::size_t scanRowOffset_ = 0;  // of the first further scan's row in a handed-on row
   std::unique_ptr<TSummedRowNoiseSums> sumImage_;
   std::vector<std::uint16_t> lowest_;   // of the current row's pixels over the scans
   std::vector<std::uint16_t> highest_;
   std::uint32_t largestDifference_ = 0;
+  // Declared last: destroyed first, its thread stopped before the sums it feeds go.
+  std::unique_ptr<TRowHandOff> handOff_;
 };
 
 // RunAnalysis on `path`, the first of several scans, with `further` read

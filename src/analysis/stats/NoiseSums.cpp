@@ -363,8 +363,8 @@ TRowNoiseSums::TRowNoiseSums(std::int32_t width, std::uint32_t maxValue, int lag
 
 TRowNoiseSums::~TRowNoiseSums() = default;
 
-void TRowNoiseSums::AddRow() {
-  engine_->AddRow(row_.data());
+void TRowNoiseSums::AddRow(const std::uint16_t* samples) {
+  engine_->AddRow(samples);
   ++rows_;
 }
 
@@ -390,7 +390,7 @@ TSummedRowNoiseSums::TSummedRowNoiseSums(std::int32_t width, int lags)
 
 TSummedRowNoiseSums::~TSummedRowNoiseSums() = default;
 
-void TSummedRowNoiseSums::AddRow() { engine_->AddRow(row_.data()); }
+void TSummedRowNoiseSums::AddRow(const std::uint32_t* sums) { engine_->AddRow(sums); }
 
 TNoiseSums TSummedRowNoiseSums::Finish() const { return engine_->Finish(TFormulaRoute::ExactInteger); }
 

@@ -66,7 +66,9 @@ class TRowNoiseSums {
   // A buffer of `width` samples for the next row.
   std::uint16_t* RowBuffer() { return row_.data(); }
   // Adds the row in RowBuffer() as the image's next row.
-  void AddRow();
+  void AddRow() { AddRow(row_.data()); }
+  // Adds `width` samples held elsewhere as the image's next row.
+  void AddRow(const std::uint16_t* samples);
   TNoiseSums Finish() const;
 
   class TEngine;  // one per sample width and lag count
@@ -95,7 +97,8 @@ class TSummedRowNoiseSums {
 
   // A buffer of `width` sums for the next row.
   std::uint32_t* RowBuffer() { return row_.data(); }
-  void AddRow();
+  void AddRow() { AddRow(row_.data()); }
+  void AddRow(const std::uint32_t* sums);
   // The sums' route is always ExactInteger: the figures of a sum image are
   // formed from exact rationals only.
   TNoiseSums Finish() const;

@@ -1,8 +1,5 @@
 #include "SingleRun.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
 
 #include "ConsoleReporter.h"
@@ -11,22 +8,13 @@
 #include "output/ProfileTable.h"
 #include "run/AnalysisRun.h"
 #include "RunMessages.h"
+#include "TextFile.h"
 #if defined(MOTTLEX_HAVE_PLOT)
 #include "PlotLoader.h"
 #endif
 
 namespace mottlex {
 namespace {
-
-// Empty, or what went wrong, naming the file.
-std::string WriteTextFile(const std::string& path, const std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return "cannot write " + path + ": " + std::strerror(errno);
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const int error = errno;
-  if (std::fclose(file) != 0 || !written) return "cannot write " + path + ": " + std::strerror(written ? errno : error);
-  return "";
-}
 
 std::string SavePlot([[maybe_unused]] const TNoiseProfile& profile, const std::string& path) {
 #if defined(MOTTLEX_HAVE_PLOT)
@@ -51,6 +39,8 @@ bool FinishProfile(const TCliOptions& options, const TNoiseProfile& profile) {
   return problem.empty();
 }
 
+}  // namespace
+
 // A region that does not fit the image is the caller's mistake rather than
 // the file's: the command line treats it as a usage error.
 int ExitStatusOf(const TRunResult& result) {
@@ -59,8 +49,6 @@ int ExitStatusOf(const TRunResult& result) {
       result.load == TLoadOutcome::RegionOutside || result.load == TLoadOutcome::RegionTooSmall;
   return regionRefused ? kExitUsage : kExitFailed;
 }
-
-}  // namespace
 
 int RunSingleImage(const TCliOptions& options) {
   const std::string& path = options.inputs.front();

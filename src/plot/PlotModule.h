@@ -6,9 +6,14 @@
 #include <string>
 
 #include "stats/NoiseProfile.h"
+#include "stats/RepeatProfile.h"
 
 // The module's one entry, found by name. Sets `error` to what went wrong, or
 // clears it.
 using TSavePlotEntry = void (*)(const mottlex::TNoiseProfile& profile, const std::string& path, std::string& error);
 inline constexpr const char* kSavePlotEntryName = "MottlexSaveProfilePlot";
+// The same for the repeat-scan profile (--repeat with --plot).
+using TSaveRepeatPlotEntry = void (*)(const mottlex::TRepeatProfile& split, const std::string& path,
+                                      std::string& error);
+inline constexpr const char* kSaveRepeatPlotEntryName = "MottlexSaveRepeatPlot";
 inline constexpr const char* kPlotModuleName = "mottlex-plot.so";

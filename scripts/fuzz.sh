@@ -51,7 +51,7 @@ fi
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMOTTLEX_WITH_FUZZ=ON -DMOTTLEX_WITH_GUI=OFF -DMOTTLEX_WITH_BENCH=OFF -DMOTTLEX_WITH_TESTS=OFF >/dev/null
 cmake --build "$build" -j 2 --target fuzz_bitmap_header fuzz_bitmap_loader fuzz_analysis_run fuzz_bitmap_rows \
-  fuzz_png_rows fuzz_pnm_rows fuzz_tiff_rows fuzz_seeds
+  fuzz_png_rows fuzz_pnm_rows fuzz_tiff_rows fuzz_repeat_run fuzz_seeds
 
 seeds="$build/fuzz/seeds"
 # Share of the budget per target: the header check is cheap and saturates
@@ -65,8 +65,9 @@ targets=(
   "fuzz_png_rows       2 $seeds/png    20000"
   "fuzz_pnm_rows       2 $seeds/pnm    20000"
   "fuzz_tiff_rows      2 $seeds/tiff   20000"
+  "fuzz_repeat_run     2 $seeds/repeat 20000"
 )
-shares=15
+shares=17
 failed=0
 
 for entry in "${targets[@]}"; do

@@ -3,7 +3,9 @@
 //     fixed pattern plus noise of its own in each): the repeat run against a
 //     single-scan run on the first of them (target: at most 2.5x), with the
 //     lags of the result file only and with the profile to lag 64, the runs
-//     taking turns; wall and processor time.
+//     taking turns; wall and processor time. Beside them, the other way the
+//     first scan's result could be made: a single run on it, then the repeat
+//     pass (which needs the first scan's sums all the same).
 //   * The peak memory of `mottlex-cli --repeat` on the pair (target: at most
 //     96 MiB).
 // Medians of RUNS repetitions (default 5); files in a scratch folder (TMPDIR).
@@ -43,23 +45,27 @@ void Check(bool ok, const char* what) {
   }
 }
 
-double CpuMs() {
+double CpuMs(clockid_t clock) {
   timespec t{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  ::clock_gettime(clock, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+// Wall time, processor time of the whole process, and of the calling
+// thread alone (the rest is the second thread's, in a repeat run).
 struct TTiming {
   std::vector<double> wall;
   std::vector<double> cpu;
+  std::vector<double> thread;
 };
 
 void Time(TTiming& timing, const std::function<void()>& work) {
-  const double cpu = CpuMs();
+  const double cpu = CpuMs(CLOCK_PROCESS_CPUTIME_ID), thread = CpuMs(CLOCK_THREAD_CPUTIME_ID);
   const auto start = std::chrono::steady_clock::now();
   work();
   timing.wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  timing.cpu.push_back(CpuMs() - cpu);
+  timing.cpu.push_back(CpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu);
+  timing.thread.push_back(CpuMs(CLOCK_THREAD_CPUTIME_ID) - thread);
 }
 
 double Median(std::vector<double> values) {
@@ -136,13 +142,20 @@ void Repeat(int lags) {
   Check(result.end == mottlex::TRunEnd::Measured && split.measured, "a repeat run failed");
 }
 
-void Report(const char* what, const TTiming& repeat, const TTiming& single) {
+void Report(const char* what, const TTiming& repeat, const TTiming& single, bool target = true) {
   const double wall = Median(repeat.wall) / Median(single.wall);
   const double cpu = Median(repeat.cpu) / Median(single.cpu);
-  std::printf("%-30s %8.1f ms (cpu %8.1f)   single scan %8.1f ms (cpu %8.1f)   %5.2fx (cpu %5.2fx)  "
-              "(target <= 2.5x: %s)\n",
-              what, Median(repeat.wall), Median(repeat.cpu), Median(single.wall), Median(single.cpu), wall, cpu,
-              wall <= 2.5 ? "met" : "MISSED");
+  std::printf("%-34s %8.1f ms (cpu %8.1f)   single scan %8.1f ms (cpu %8.1f)   %5.2fx (cpu %5.2fx)", what,
+              Median(repeat.wall), Median(repeat.cpu), Median(single.wall), Median(single.cpu), wall, cpu);
+  if (target) std::printf("  (target <= 2.5x: %s)", wall <= 2.5 ? "met" : "MISSED");
+  std::printf("\n");
+  if (target) {
+    // With a processor for each thread, the run takes about as long as its
+    // busier thread.
+    const double reading = Median(repeat.thread), second = Median(repeat.cpu) - reading;
+    std::printf("%-34s reading thread %.1f ms, second thread %.1f ms of processor time: %.2fx the single scan's\n",
+                "", reading, second, std::max(reading, second) / Median(single.cpu));
+  }
 }
 
 }  // namespace
@@ -160,13 +173,20 @@ int main(int argc, char** argv) {
   Single(mottlex::kResultLags);  // warm the page cache and the program
   Repeat(mottlex::kResultLags);
   for (const int lags : {mottlex::kResultLags, mottlex::kDefaultProfileLags}) {
-    TTiming single, repeat;
+    const bool resultLags = lags == mottlex::kResultLags;
+    TTiming single, repeat, twoPasses;
     for (int i = 0; i < runs; ++i) {
       Time(single, [&] { Single(lags); });
       Time(repeat, [&] { Repeat(lags); });
+      if (resultLags) {
+        Time(twoPasses, [&] {
+          Single(lags);
+          Repeat(lags);
+        });
+      }
     }
-    Report(lags == mottlex::kResultLags ? "repeat pair, lags 1-10" : "repeat pair, profile to lag 64", repeat,
-           single);
+    Report(resultLags ? "repeat pair, lags 1-10" : "repeat pair, profile to lag 64", repeat, single);
+    if (resultLags) Report("  two passes instead (single, repeat)", twoPasses, single, false);
   }
   if (!cli.empty()) {
     std::printf("%-30s %8.1f MiB peak resident memory of mottlex-cli --repeat (target <= 96: %s)\n", "repeat pair",

@@ -192,10 +192,6 @@ std::unique_ptr<TRowReader> TFurtherScans::Beside(std::unique_ptr<TRowReader> fi
   return std::make_unique<TSideBySide>(std::move(first), *this);
 }
 
-std::uint16_t* TFurtherScans::ScanRowIn(std::uint8_t* row, std::size_t scan) const {
-  return reinterpret_cast<std::uint16_t*>(row + scanRowOffset_) + scan * static_cast<std::size_t>(width_);
-}
-
 TLoadFailure TFurtherScans::AddRowsBeside(const std::uint16_t* first) {
   std::uint8_t* handed = handOff_->NextRow();
   std::uint32_t* sum = SumRowIn(handed);
@@ -214,9 +210,8 @@ TLoadFailure TFurtherScans::AddRowsBeside(const std::uint16_t* first) {
 }
 
 void TFurtherScans::GatherHandedRow(const std::uint8_t* row) {
-  std::uint8_t* bytes = const_cast<std::uint8_t*>(row);
-  sumImage_->AddRow(SumRowIn(bytes));
-  for (std::size_t k = 0; k < scans_.size(); ++k) scans_[k]->sums->AddRow(ScanRowIn(bytes, k));
+  sumImage_->AddRow(SumRowIn(row));
+  for (std::size_t k = 0; k < scans_.size(); ++k) scans_[k]->sums->AddRow(ScanRowIn(row, k));
 }
 
 void TFurtherScans::Finish(const TNoiseSums& first, int lags) {

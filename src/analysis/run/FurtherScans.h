@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "decode/ImageDecoder.h"
@@ -81,8 +82,15 @@ class TFurtherScans {
   // On the second thread: one handed-on row into the sums.
   void GatherHandedRow(const std::uint8_t* row);
   // Where the sum row and scan k's row lie in a handed-on row.
-  static std::uint32_t* SumRowIn(std::uint8_t* row) { return reinterpret_cast<std::uint32_t*>(row); }
-  std::uint16_t* ScanRowIn(std::uint8_t* row, std::size_t scan) const;
+  template <class Byte>
+  static auto SumRowIn(Byte* row) {
+    return reinterpret_cast<std::conditional_t<std::is_const_v<Byte>, const std::uint32_t, std::uint32_t>*>(row);
+  }
+  template <class Byte>
+  auto ScanRowIn(Byte* row, std::size_t scan) const {
+    using Sample = std::conditional_t<std::is_const_v<Byte>, const std::uint16_t, std::uint16_t>;
+    return reinterpret_cast<Sample*>(row + scanRowOffset_) + scan * static_cast<std::size_t>(width_);
+  }
 
   std::vector<std::string> paths_;
   std::optional<TImageRegion> region_;

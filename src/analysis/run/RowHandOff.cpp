@@ -8,9 +8,9 @@ namespace {
 // Rows waiting for the second thread: enough to ride out the unevenness of
 // decoding (a strip or a compressed block at a time), few enough to stay in
 // the caches' reach.
-constexpr std::size_t kRingBytes = std::size_t{16} << 20;
+constexpr std::size_t kRingBytes = std::size_t{4} << 20;
 constexpr std::size_t kMinRingRows = 4;
-constexpr std::size_t kMaxRingRows = 256;
+constexpr std::size_t kMaxRingRows = 64;
 
 }  // namespace
 

@@ -312,6 +312,7 @@ TEST(RepeatAnalysis, TheFirstScanIsMeasuredExactlyAsOnItsOwn) {
   const TCase cases[] = {
       {"stored bitmap beside a PNG", F::Bitmap, F::Png, 8, std::nullopt},
       {"stored bitmap, region", F::Bitmap, F::Bitmap, 8, TImageRegion{3, 5, 30, 20}},
+      {"stored bitmap read top line first beside a PNG, region", F::Bitmap, F::Png, 8, TImageRegion{7, 2, 25, 31}},
       {"16-bit TIFF", F::Tiff, F::Pgm, 16, std::nullopt},
       {"24-bit bitmap, region", F::GrayBitmap24, F::GrayBitmap24, 8, TImageRegion{0, 2, 12, 40}},
   };

@@ -363,8 +363,9 @@ bool WritePnmSeeds(const fs::path& folder) {
 bool WriteRepeatSeeds(const fs::path& folder) {
   auto picture = [](std::uint32_t seed) {
     return [seed](std::int32_t r, std::int32_t c) {
-      const std::uint32_t pattern = (static_cast<std::uint32_t>(r) * 40503u ^ static_cast<std::uint32_t>(c) * 9973u) % 97;
-      return static_cast<std::uint8_t>(60 + pattern + (static_cast<std::uint32_t>(r * 16 + c) * 2654435761u ^ seed) % 9);
+      const auto row = static_cast<std::uint32_t>(r), column = static_cast<std::uint32_t>(c);
+      const std::uint32_t pattern = (row * 40503u ^ column * 9973u) % 97;
+      return static_cast<std::uint8_t>(60 + pattern + ((row * 16 + column) * 2654435761u ^ seed) % 9);
     };
   };
   const Bytes a = mottlex::EncodeBitmap(mottlex::GrayBitmap(16, 12, picture(1)));
@@ -373,9 +374,9 @@ bool WriteRepeatSeeds(const fs::path& folder) {
   mottlex::TBitmapRecipe streamed = mottlex::GrayBitmap(16, 12, picture(4));
   streamed.bitsPerPixel = 24;
   streamed.paletteEntries = 0;
-  const Bytes png = mottlex::EncodePng(mottlex::GrayPng(16, 12, mottlex::TPngColour::Gray, 8, [&](std::int32_t r, std::int32_t col) {
-    return std::uint16_t{picture(5)(11 - r, col)};
-  }));
+  const Bytes png = mottlex::EncodePng(mottlex::GrayPng(
+      16, 12, mottlex::TPngColour::Gray, 8,
+      [&](std::int32_t r, std::int32_t column) { return std::uint16_t{picture(5)(11 - r, column)}; }));
   const Bytes pgm16 = mottlex::EncodePnm(mottlex::NoisyPnm(5, 16, 12, 65535, 6));
   const Bytes pgm16b = mottlex::EncodePnm(mottlex::NoisyPnm(5, 16, 12, 65535, 7));
   const Bytes other = mottlex::EncodeBitmap(mottlex::GrayBitmap(17, 12, picture(8)));

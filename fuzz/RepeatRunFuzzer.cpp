@@ -77,7 +77,9 @@ TOutcome Run(const TStart& start) {
 // A first scan whose few bytes declare a huge streamed bitmap would be
 // measured for seconds; the row targets read such images within a budget.
 bool TooLongToMeasure(const fz::TScanBytes& scan) {
-  if (scan.empty() || mottlex::SniffImageFormat(scan.data(), scan.size()) != mottlex::TImageFormat::Bitmap) return false;
+  if (scan.empty() || mottlex::SniffImageFormat(scan.data(), scan.size()) != mottlex::TImageFormat::Bitmap) {
+    return false;
+  }
   const fz::TReferenceLayout layout = fz::ReferenceLayoutOf(scan.data(), scan.size(), scan.size());
   return layout.streamed && std::int64_t{layout.width} * layout.height > kStreamedPixelsMeasured;
 }
@@ -90,7 +92,8 @@ void RequireSplitHoldsTogether(const mottlex::TRepeatProfile& split, const std::
   bool identical = true;
   for (const fz::TScanBytes& scan : scans) identical = identical && scan == scans.front();
   if (identical) {
-    Require(sgn(split.temporal.square) == 0 && split.largestPixelDifference == 0, "identical scans have no temporal noise");
+    Require(sgn(split.temporal.square) == 0 && split.largestPixelDifference == 0,
+            "identical scans have no temporal noise");
   }
   for (const mottlex::TRepeatLag& lag : split.lags) {
     Require(sgn(lag.vertical.temporal.square) >= 0 && sgn(lag.horizontal.temporal.square) >= 0,
@@ -131,7 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(repeat.result == kEarlierResult, "a refused run keeps the earlier result file");
     return 0;
   }
-  const TOutcome alone = Run([&](mottlex::TRunReporter& reporter) { return mottlex::RunAnalysis(paths[0], reporter).end; });
+  const TOutcome alone =
+      Run([&](mottlex::TRunReporter& reporter) { return mottlex::RunAnalysis(paths[0], reporter).end; });
   Require(!alone.invalidOp && alone.end == repeat.end, "the first scan ends as it ends alone");
   Require(repeat.calls == alone.calls, "the first scan's log and fields are those of a run on it alone");
   Require(repeat.result == alone.result, "the first scan's result file is that of a run on it alone");

@@ -33,7 +33,9 @@ void* EntryOf(const char* name, const std::string& path, std::string& error) {
 
 std::string SavePlotThroughModule(const TNoiseProfile& profile, const std::string& path) {
   std::string error;
-  if (void* entry = EntryOf(kSavePlotEntryName, path, error)) reinterpret_cast<TSavePlotEntry>(entry)(profile, path, error);
+  if (void* entry = EntryOf(kSavePlotEntryName, path, error)) {
+    reinterpret_cast<TSavePlotEntry>(entry)(profile, path, error);
+  }
   return error;
 }
 

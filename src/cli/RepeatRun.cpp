@@ -33,7 +33,9 @@ bool FinishSplit(const TCliOptions& options, const TRepeatProfile& split) {
   std::cout << std::flush;
   std::string problem;
   if (options.plotPath) problem = SavePlot(split, *options.plotPath);
-  if (problem.empty() && options.profilePath) problem = WriteTextFile(*options.profilePath, RepeatTableText(split, ','));
+  if (problem.empty() && options.profilePath) {
+    problem = WriteTextFile(*options.profilePath, RepeatTableText(split, ','));
+  }
   if (!problem.empty()) std::cerr << "mottlex-cli: " << problem << '\n';
   return problem.empty();
 }

@@ -242,7 +242,9 @@ class TPlotPainter {
     const double sample = line_ * 2;
     const double rows = static_cast<double>(plot_.curves.size());
     double textWidth = metrics.horizontalAdvance(kReferenceText);
-    for (const TRatioCurve& curve : plot_.curves) textWidth = std::max(textWidth, metrics.horizontalAdvance(curve.name));
+    for (const TRatioCurve& curve : plot_.curves) {
+      textWidth = std::max(textWidth, metrics.horizontalAdvance(curve.name));
+    }
     const QRectF box = LegendBox(QSizeF(sample + textWidth + line_ * 1.2, line_ * (rows + 1.6)));
     painter_.save();
     painter_.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 1));

@@ -29,7 +29,9 @@ TRatioCurve CurveOf(const TRepeatProfile& split, const TPart& part, bool vertica
       part.temporal ? (vertical ? split.temporalGrainVertical : split.temporalGrainHorizontal)
                     : (vertical ? split.fixedGrainVertical : split.fixedGrainHorizontal);
   const double pixelsPerMetre = vertical ? split.pixelsPerMetreY : split.pixelsPerMetreX;
-  if (grain) curve.name += ", grain " + QString::fromStdString(GrainLengthText(grain, split.lags.size(), pixelsPerMetre));
+  if (grain) {
+    curve.name += ", grain " + QString::fromStdString(GrainLengthText(grain, split.lags.size(), pixelsPerMetre));
+  }
   curve.colour = QColor::fromRgb(vertical ? kTateColour : kYokoColour);
   curve.dashed = part.temporal;
   curve.squareMarks = !vertical;

@@ -69,7 +69,8 @@ TPicture Scan(std::int32_t width, std::int32_t height, const TPicture& pattern, 
 
 // Noise of +-`spread` around `level`, averaged over boxes of 2 * radius + 1
 // pixels a side: a fixed pattern whose ratios rise over a few lags.
-TPicture BlurredPattern(std::int32_t width, std::int32_t height, int level, int spread, int radius, std::uint32_t seed) {
+TPicture BlurredPattern(std::int32_t width, std::int32_t height, int level, int spread, int radius,
+                        std::uint32_t seed) {
   const std::int32_t w = width + 2 * radius, h = height + 2 * radius;
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> noise(-spread, spread);
@@ -159,7 +160,8 @@ void ExpectScanFacts(const TRepeatProfile& split, const std::vector<TPicture>& s
   std::vector<TExactRational> means;
   for (const TPicture& scan : scans) means.push_back(testing::ReferenceMean(scan));
   for (std::size_t k = 0; k < scans.size(); ++k) EXPECT_EQ(split.means[k], means[k]) << "scan " << k + 1;
-  EXPECT_EQ(split.meanSpread, *std::max_element(means.begin(), means.end()) - *std::min_element(means.begin(), means.end()));
+  const auto [lowest, highest] = std::minmax_element(means.begin(), means.end());
+  EXPECT_EQ(split.meanSpread, *highest - *lowest);
   std::uint32_t largest = 0;
   for (std::size_t i = 0; i < scans.front().samples.size(); ++i) {
     for (const TPicture& a : scans) {
@@ -253,7 +255,8 @@ TEST(RepeatAnalysis, AScanPairedWithItselfIsAllFixedPattern) {
   const std::string bitmap = testing::WritePicture(folder.Path(), "a.bmp", picture, TPictureFormat::Bitmap);
   const std::string png = testing::WritePicture(folder.Path(), "a.png", picture, TPictureFormat::Png);
   const std::vector<TPicture> same{picture, picture};
-  for (const std::vector<std::string>& paths : {std::vector<std::string>{bitmap, bitmap}, {bitmap, png}, {png, bitmap}}) {
+  const std::vector<std::string> pairs[] = {{bitmap, bitmap}, {bitmap, png}, {png, bitmap}};
+  for (const std::vector<std::string>& paths : pairs) {
     const TRepeatRun run = RunRepeat(paths);
     ASSERT_TRUE(run.split.measured);
     EXPECT_EQ(sgn(run.split.temporal.square), 0);
@@ -345,7 +348,9 @@ TEST(RepeatAnalysis, TheFirstScanIsMeasuredExactlyAsOnItsOwn) {
     EXPECT_TRUE(run.split.measured);
     if (c.region) {
       std::vector<TPicture> crops;
-      for (const TPicture& scan : scans) crops.push_back(testing::Cropped(scan, c.region->x, c.region->y, c.region->width, c.region->height));
+      for (const TPicture& scan : scans) {
+        crops.push_back(testing::Cropped(scan, c.region->x, c.region->y, c.region->width, c.region->height));
+      }
       const int lags = std::min(c.region->width, c.region->height) - 1;
       ExpectSplitOf(run.split, testing::ReferenceSplit(crops, lags), lags);
     }
@@ -414,8 +419,8 @@ struct TRefusalCase {
 
 std::string Picture(const TScratchDirectory& folder, const std::string& name, std::int32_t width, std::int32_t height,
                     TPictureFormat format, int bits = 8, std::uint32_t seed = 1) {
-  return testing::WritePicture(folder.Path(), name, testing::NoisePicture(width, height, bits == 16 ? 65535 : 255, seed),
-                               format, bits);
+  const TPicture picture = testing::NoisePicture(width, height, bits == 16 ? 65535 : 255, seed);
+  return testing::WritePicture(folder.Path(), name, picture, format, bits);
 }
 
 TEST(RepeatAnalysis, RefusalsEndWithTheirMessageAndKeepTheEarlierResult) {
@@ -433,7 +438,8 @@ TEST(RepeatAnalysis, RefusalsEndWithTheirMessageAndKeepTheEarlierResult) {
        TRepeatOutcome::ScanNotMeasured},
       {"second scan not an image",
        [](auto& f) {
-         return std::vector<std::string>{Picture(f, "a.png", 20, 20, F::Png), f.WriteFile("b.bmp", {'t', 'e', 'x', 't'})};
+         return std::vector<std::string>{Picture(f, "a.png", 20, 20, F::Png),
+                                         f.WriteFile("b.bmp", {'t', 'e', 'x', 't'})};
        },
        {"log Error：bmp file ではありません。", "log Error：スキャン 2 (b.bmp) を測定できません。"},
        TRepeatOutcome::ScanNotMeasured},
@@ -482,7 +488,9 @@ TEST(RepeatAnalysis, RefusalsEndWithTheirMessageAndKeepTheEarlierResult) {
        {"size 20 20", "log Error：画像データが壊れています。", "log Error：スキャン 2 (b.png) を測定できません。"},
        TRepeatOutcome::ScanNotMeasured},
       {"a region outside the scans",
-       [](auto& f) { return std::vector<std::string>{Picture(f, "a.png", 20, 20, F::Png), Picture(f, "b.png", 20, 20, F::Png)}; },
+       [](auto& f) {
+         return std::vector<std::string>{Picture(f, "a.png", 20, 20, F::Png), Picture(f, "b.png", 20, 20, F::Png)};
+       },
        {"size 20 20", "log Error：指定した領域が画像からはみ出しています。"}, std::nullopt, TImageRegion{5, 5, 16, 11}},
   };
   for (const TRefusalCase& c : cases) {

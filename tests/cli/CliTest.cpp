@@ -262,13 +262,14 @@ TEST(CommandLine, RepeatWritesTheSplitProfileWithFiveDecimals) {
     square.canonicalize();
     return RootDecimal(square, 5);
   };
-  const std::string lag3 = "3," + RootDecimal(pair.temporalVertical[3], 5) + "," +
-                           ratio(pair.temporalVertical[3], pair.temporal) + "," + RootDecimal(pair.fixedVertical[3], 5) +
-                           "," + ratio(pair.fixedVertical[3], pair.fixed) + "," +
-                           RootDecimal(pair.temporalHorizontal[3], 5) + "," +
-                           ratio(pair.temporalHorizontal[3], pair.temporal) + "," +
-                           RootDecimal(pair.fixedHorizontal[3], 5) + "," + ratio(pair.fixedHorizontal[3], pair.fixed) +
-                           "\n";
+  std::string lag3 = "3";
+  for (const auto& [lag, overall] : {std::pair{pair.temporalVertical[3], pair.temporal},
+                                     std::pair{pair.fixedVertical[3], pair.fixed},
+                                     std::pair{pair.temporalHorizontal[3], pair.temporal},
+                                     std::pair{pair.fixedHorizontal[3], pair.fixed}}) {
+    lag3.append(",").append(RootDecimal(lag, 5)).append(",").append(ratio(lag, overall));
+  }
+  lag3 += "\n";
   EXPECT_EQ(table.substr(0, table.find('\n') + 1),
             "lag,sd_t_v,ratio_t_v,sd_f_v,ratio_f_v,sd_t_h,ratio_t_h,sd_f_h,ratio_f_h\n");
   EXPECT_NE(table.find(lag3), std::string::npos) << lag3 << " in\n" << table;

@@ -658,7 +658,9 @@ std::vector<THostileRepeatCase> RepeatCases() {
     };
   };
   auto besideSpecial = [first](const std::string& path) {
-    return [first, path](const std::filesystem::path& f) { return std::vector<std::string>{Scan(f, "a.bmp", first), path}; };
+    return [first, path](const std::filesystem::path& f) {
+      return std::vector<std::string>{Scan(f, "a.bmp", first), path};
+    };
   };
   TPngRecipe colour = GrayPng(16, 16, TPngColour::Rgb, 8, [](std::int32_t r, std::int32_t c) {
     return static_cast<std::uint16_t>(r * 16 + c);
@@ -666,8 +668,10 @@ std::vector<THostileRepeatCase> RepeatCases() {
   colour.samples[(9 * 16 + 4) * 3] ^= 1;
   return {
       {"SecondScanEmpty", beside("b.bmp", {}), {Message::kNotBitmap, NotMeasured(2, "b.bmp")}},
-      {"SecondScanJpeg", beside("b.jpg", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16}), {Message::kLossyJpeg, NotMeasured(2, "b.jpg")}},
-      {"SecondScanDevZero", besideSpecial("/dev/zero"), Then(MessageLines(Message::kInputNotOpened), NotMeasured(2, "zero"))},
+      {"SecondScanJpeg", beside("b.jpg", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16}),
+       {Message::kLossyJpeg, NotMeasured(2, "b.jpg")}},
+      {"SecondScanDevZero", besideSpecial("/dev/zero"),
+       Then(MessageLines(Message::kInputNotOpened), NotMeasured(2, "zero"))},
       {"SecondScanFifo",
        [first](const std::filesystem::path& f) {
          ::mkfifo((f / "pipe.bmp").c_str(), 0644);
@@ -730,7 +734,8 @@ TEST_P(HostileRepeatTest, EndsWithItsMessageAndKeepsEarlierResult) {
     EXPECT_EQ(ResultLineCount(ReadResultFile(folder.Path())), 23);
     EXPECT_NE(run.standardOutput.find("Temporal SD: 0.00000\n"), std::string::npos) << run.standardOutput;
   } else {
-    EXPECT_EQ(ReadResultFile(folder.Path()), kEarlierResult) << "a refused scan must leave the earlier result file alone";
+    EXPECT_EQ(ReadResultFile(folder.Path()), kEarlierResult)
+        << "a refused scan must leave the earlier result file alone";
     EXPECT_EQ(run.standardOutput.find("Temporal SD"), std::string::npos);
   }
 }

@@ -33,6 +33,9 @@ struct TBitmapRecipe {
   // streams a test makes by hand.
   std::optional<std::vector<std::uint8_t>> rleData;
   std::uint32_t infoHeaderSize = 40;  // 12 writes the old core header
+  // The resolution the header states (not the core header, which has none).
+  std::int32_t pixelsPerMetreX = 2835;  // 72 dpi
+  std::int32_t pixelsPerMetreY = 2835;
   std::uint32_t paletteEntries = 256;
   std::uint8_t alignmentFill = 0xEE;  // value of the row alignment bytes
 };

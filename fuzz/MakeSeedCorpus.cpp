@@ -2,9 +2,10 @@
 // and size class, and their near misses; PNG files of every form the PNG
 // reader meets; PGM, PPM and PBM files of every form; Tiff files of every
 // stored form, sample form and orientation; a few files of no format at
-// all. Usage: make-fuzz-seeds FOLDER (bitmaps and files of no format go to
-// FOLDER/run, header-target inputs to FOLDER/header, PNG files to
-// FOLDER/png, PNM files to FOLDER/pnm, Tiff files to FOLDER/tiff).
+// all; repeat scans of one picture in several forms. Usage: make-fuzz-seeds
+// FOLDER (bitmaps and files of no format go to FOLDER/run, header-target
+// inputs to FOLDER/header, PNG files to FOLDER/png, PNM files to FOLDER/pnm,
+// Tiff files to FOLDER/tiff, repeat-scan inputs to FOLDER/repeat).
 #include <array>
 #include <filesystem>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include "BitmapWriter.h"
 #include "PngWriter.h"
 #include "PnmWriter.h"
+#include "RepeatInput.h"
 #include "TiffWriter.h"
 
 namespace {
@@ -465,6 +467,48 @@ bool WritePnmSeeds(const fs::path& folder) {
   return ok;
 }
 
+// Scans of one 16 x 12 picture (a pattern plus noise of their own), and the
+// ways a set of them can go wrong: another size, another depth, a scan cut
+// short, the other row order.
+bool WriteRepeatSeeds(const fs::path& folder) {
+  auto picture = [](std::uint32_t seed) {
+    return [seed](std::int32_t r, std::int32_t c) {
+      const auto row = static_cast<std::uint32_t>(r), column = static_cast<std::uint32_t>(c);
+      const std::uint32_t pattern = (row * 40503u ^ column * 9973u) % 97;
+      return static_cast<std::uint8_t>(60 + pattern + ((row * 16 + column) * 2654435761u ^ seed) % 9);
+    };
+  };
+  const Bytes a = mottlex::EncodeBitmap(mottlex::GrayBitmap(16, 12, picture(1)));
+  const Bytes b = mottlex::EncodeBitmap(mottlex::GrayBitmap(16, 12, picture(2)));
+  const Bytes c = mottlex::EncodeBitmap(mottlex::GrayBitmap(16, 12, picture(3)));
+  mottlex::TBitmapRecipe streamed = mottlex::GrayBitmap(16, 12, picture(4));
+  streamed.bitsPerPixel = 24;
+  streamed.paletteEntries = 0;
+  const Bytes png = mottlex::EncodePng(mottlex::GrayPng(
+      16, 12, mottlex::TPngColour::Gray, 8,
+      [&](std::int32_t r, std::int32_t column) { return std::uint16_t{picture(5)(11 - r, column)}; }));
+  const Bytes pgm16 = mottlex::EncodePnm(mottlex::NoisyPnm(5, 16, 12, 65535, 6));
+  const Bytes pgm16b = mottlex::EncodePnm(mottlex::NoisyPnm(5, 16, 12, 65535, 7));
+  const Bytes other = mottlex::EncodeBitmap(mottlex::GrayBitmap(17, 12, picture(8)));
+  const std::pair<const char*, std::vector<Bytes>> seeds[] = {
+      {"pair", {a, b}},
+      {"three", {a, b, c}},
+      {"same-twice", {a, a}},
+      {"bitmap-png", {a, png}},
+      {"png-bitmap-streamed", {png, mottlex::EncodeBitmap(streamed)}},
+      {"sixteen-bit", {pgm16, pgm16b}},
+      {"other-size", {a, other}},
+      {"other-depth", {a, pgm16}},
+      {"cut-short", {a, Bytes(b.begin(), b.end() - 20)}},
+  };
+  bool ok = true;
+  for (const auto& [name, scans] : seeds) {
+    ok = ok && mottlex::WriteBytes((folder / "repeat" / (std::string(name) + ".bin")).string(),
+                                   mottlex::fuzz::JoinRepeatInput(scans));
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -478,6 +522,7 @@ int main(int argc, char** argv) {
   fs::create_directories(folder / "png");
   fs::create_directories(folder / "pnm");
   fs::create_directories(folder / "tiff");
+  fs::create_directories(folder / "repeat");
   bool ok = true;
   for (const TSeed& seed : Seeds()) {
     const Bytes file = mottlex::EncodeBitmap(seed.recipe);
@@ -498,6 +543,7 @@ int main(int argc, char** argv) {
                                    {"unknown-gif", std::string("GIF89a\x10\0\x10\0\x80\0\0", 13)}}) {
     ok = ok && mottlex::WriteBytes((folder / "run" / (std::string(name) + ".bin")).string(), Bytes(text.begin(), text.end()));
   }
+  ok = ok && WriteRepeatSeeds(folder);
   if (!ok) {
     std::cerr << "make-fuzz-seeds: cannot write to " << folder << '\n';
     return 1;

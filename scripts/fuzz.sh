@@ -46,8 +46,9 @@ targets=(
   "fuzz_pnm_rows       2 $seeds/pnm    20000"
   "fuzz_tiff_rows      2 $seeds/tiff   20000"
   "fuzz_tile_run       2 $seeds/run:$seeds/png:$seeds/tiff:$seeds/pnm 20000"
+  "fuzz_repeat_run     2 $seeds/repeat 20000"
 )
-shares=17
+shares=19
 
 while (($# > 0)); do
   case $1 in

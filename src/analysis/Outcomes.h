@@ -47,6 +47,16 @@ enum class TNoiseOutcome {
   Measured,
 };
 
+// Why a run on repeat scans refused them, beyond a scan's own load outcome.
+enum class TRepeatOutcome {
+  TooFewScans,
+  TooManyScans,
+  ScanNotMeasured,    // names the scan whose load outcome was logged before it
+  DifferentSize,
+  DifferentDepth,     // bits per sample or the range of the samples
+  DifferentRowOrder,  // a bitmap read bottom line first beside top-first scans
+};
+
 // How a run ended, for callers that need an exit status (the command line).
 // The window ignores it: everything the user sees goes through the reporter.
 enum class TRunEnd {

@@ -91,6 +91,58 @@ const TMessageRow<TNoiseOutcome> kNoiseMessages[] = {
     {TNoiseOutcome::Measured, {.emptyLineFirst = true, .showsSize = false, .message = "Success!!"}},
 };
 
+// {1} is the scan's number, {2} its file name; the load outcome of a scan
+// that cannot be measured is logged just before ScanNotMeasured.
+const TMessageRow<TRepeatOutcome> kRepeatMessages[] = {
+    {TRepeatOutcome::TooFewScans,
+     {.emptyLineFirst = false, .showsSize = false,
+      .message = "Error：繰り返しスキャンには、同じターゲットのスキャンが 2 枚以上必要です。"}},
+    {TRepeatOutcome::TooManyScans,
+     {.emptyLineFirst = false, .showsSize = false, .message = "Error：繰り返しスキャンは {1} 枚までです。"}},
+    {TRepeatOutcome::ScanNotMeasured,
+     {.emptyLineFirst = false, .showsSize = false, .message = "Error：スキャン {1} ({2}) を測定できません。"}},
+    {TRepeatOutcome::DifferentSize,
+     {.emptyLineFirst = false, .showsSize = false,
+      .message = "Error：スキャン {1} ({2}) のサイズ {3} がスキャン 1 の {4} と異なります。"
+                 "同じターゲットを同じ設定で読み取ったスキャンを指定してください。"}},
+    {TRepeatOutcome::DifferentDepth,
+     {.emptyLineFirst = false, .showsSize = false,
+      .message = "Error：スキャン {1} ({2}) のサンプル ({3}) がスキャン 1 ({4}) と異なります。"
+                 "同じビット深度のスキャンを指定してください。"}},
+    {TRepeatOutcome::DifferentRowOrder,
+     {.emptyLineFirst = false, .showsSize = false,
+      .message = "Error：スキャン {1} ({2}) は行の順序がほかのスキャンと逆です (BMP は下の行から記録されます)。"
+                 "同じ形式で保存したスキャンを指定してください。"}},
+};
+
+struct TRepeatNoteRow {
+  TRepeatNote note;
+  std::string text;
+};
+
+const TRepeatNoteRow kRepeatNotes[] = {
+    {TRepeatNote::NoTemporalNoise,
+     "注：スキャンの間に差がありません (同じスキャンの組など)。時間ノイズは 0、その比は NA です。"},
+    {TRepeatNote::NoFixedPattern, "注：固定パターンの分散が 0 です。その比は NA です。"},
+    {TRepeatNote::FixedPatternBelowZero,
+     "注：固定パターンの分散が負になりました。固定パターンが時間ノイズに比べて小さく、偶然によるものです。"
+     "0 と表示し、その比は NA です。"},
+    {TRepeatNote::FixedLagsBelowZero, "注：固定パターンのラグ分散が {1} か所で負になりました。0 と表示します。"},
+};
+
+// `text` with {1}, {2}, ... replaced by fields[0], fields[1], ...
+std::string WithFields(std::string text, const std::vector<std::string>& fields) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    std::string mark(1, '{');
+    mark += std::to_string(i + 1);
+    mark += '}';
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + fields[i].size())) {
+      text.replace(at, mark.size(), fields[i]);
+    }
+  }
+  return text;
+}
+
 template <class TOutcome, std::size_t kRows>
 TOutcomeReport LookUp(const TMessageRow<TOutcome> (&rows)[kRows], TOutcome outcome) {
   for (const auto& row : rows) {
@@ -104,5 +156,18 @@ TOutcomeReport LookUp(const TMessageRow<TOutcome> (&rows)[kRows], TOutcome outco
 TOutcomeReport ReportOf(TLoadOutcome outcome) { return LookUp(kLoadMessages, outcome); }
 
 TOutcomeReport ReportOf(TNoiseOutcome outcome) { return LookUp(kNoiseMessages, outcome); }
+
+TOutcomeReport ReportOf(TRepeatOutcome outcome, const std::vector<std::string>& fields) {
+  TOutcomeReport report = LookUp(kRepeatMessages, outcome);
+  report.message = WithFields(report.message, fields);
+  return report;
+}
+
+std::string RepeatNote(TRepeatNote note, const std::vector<std::string>& fields) {
+  for (const TRepeatNoteRow& row : kRepeatNotes) {
+    if (row.note == note) return WithFields(row.text, fields);
+  }
+  return "";
+}
 
 }  // namespace mottlex

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Outcomes.h"
 
@@ -40,5 +41,19 @@ struct TOutcomeReport {
 
 TOutcomeReport ReportOf(TLoadOutcome outcome);
 TOutcomeReport ReportOf(TNoiseOutcome outcome);
+
+// A repeat run's refusal, its fields ({1}, {2}, ... in the text) filled in
+// order: the scan's number, its file name, then what the message compares.
+TOutcomeReport ReportOf(TRepeatOutcome outcome, const std::vector<std::string>& fields = {});
+
+// What a repeat run's figures come with when the reader must know it.
+enum class TRepeatNote {
+  NoTemporalNoise,        // the scans do not differ: sigma t is 0, its ratios NA
+  NoFixedPattern,         // sigma f is exactly 0: its ratios NA
+  FixedPatternBelowZero,  // sigma f^2 < 0 by chance: shown as 0, ratios NA
+  FixedLagsBelowZero,     // {1} lag variances of the fixed pattern below zero
+};
+
+std::string RepeatNote(TRepeatNote note, const std::vector<std::string>& fields = {});
 
 }  // namespace mottlex

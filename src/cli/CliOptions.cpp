@@ -19,6 +19,8 @@ const char* const kUsage =
     "                   [--region X,Y,W,H] FILE\n"
     "       mottlex-cli [--table] [-j N] [-o TABLE.csv] [--each DIR] [--lags N]\n"
     "                   [--tiles SIZE] [--region X,Y,W,H] FILE|FOLDER...\n"
+    "       mottlex-cli --repeat [--lags N] [--plot FILE.png|FILE.svg]\n"
+    "                   [--profile FILE.csv] [--region X,Y,W,H] FILE FILE...\n"
     "       mottlex-cli --help\n"
     "\n"
     "An option's value follows it as the next argument or joined to it:\n"
@@ -109,12 +111,29 @@ const char* const kUsage =
     "While a table is made, a progress line is shown on standard error when it\n"
     "is a terminal.\n"
     "\n"
+    "Repeat scans: --repeat with two to 64 FILEs, scans of one target of one size\n"
+    "and bit depth. The first FILE is measured as above (its \"resultSD.csv\",\n"
+    "log lines and fields); the others are read beside it, and after the fields\n"
+    "come the noise that changes from scan to scan (temporal: the scanner's) and\n"
+    "the noise every scan shares (the fixed pattern: the print's), five decimals:\n"
+    "  Scans, Mean - Scan 1.., Mean difference (largest), Pixel difference\n"
+    "  (largest), Temporal SD, Fixed-pattern SD, Total SD, Grain length -\n"
+    "  Temporal Vert., Temporal Hori., Fixed Vert., Fixed Hori.\n"
+    "then notes (a fixed-pattern variance below zero, by chance, is shown as 0;\n"
+    "a ratio to an SD of 0 is NA). With --repeat, --lags, --plot and --profile\n"
+    "give the temporal and fixed-pattern profiles (the plot: temporal ratios\n"
+    "dashed, fixed-pattern ratios solid; the profile file: lag, sd_t_v,\n"
+    "ratio_t_v, sd_f_v, ratio_f_v, sd_t_h, ratio_t_h, sd_f_h, ratio_f_h), and\n"
+    "--region measures the same rectangle of every scan.\n"
+    "  --repeat          the FILEs are repeat scans of one target\n"
+    "\n"
     "Exit status:\n"
     "  0  measured (\"Success!!\"), or the image has no noise; in table mode:\n"
     "     every image was\n"
     "  1  the input, the result file, a plot, the profile file, the tile table or\n"
     "     standard output failed (see the log line or standard error); in table\n"
-    "     mode: any image failed, or the table could not be written\n"
+    "     mode: any image failed, or the table could not be written; with\n"
+    "     --repeat: any scan, or the scans together, were refused\n"
     "  2  usage error, or (one FILE) a --region or a --tiles size that does not\n"
     "     fit the image\n"
     "  3  the image is smaller than 11 x 11 pixels (message on standard error)\n";
@@ -272,6 +291,7 @@ TParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
   app.allow_extras();
   app.add_flag("-h,--help", parsed.options.help);
   app.add_flag("--table", parsed.options.table);
+  app.add_flag("--repeat", parsed.options.repeat);
   std::vector<TOptionText> texts(std::size(kValueOptions));
   for (std::size_t i = 0; i < texts.size(); ++i) {
     texts[i].option = &kValueOptions[i];
@@ -306,6 +326,16 @@ TParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
 }
 
 std::string ModeError(const TCliOptions& options, bool table) {
+  if (options.repeat) {
+    if (options.inputs.size() < 2) return "--repeat wants two or more scans of one target";
+    if (options.table || options.workers || options.tablePath || options.eachFolder) {
+      return "--repeat measures one set of scans: --table, -j, -o and --each belong to table mode";
+    }
+    if (options.tiles || options.tileTablePath || options.tileMapPath || options.levelPlotPath) {
+      return "--tiles, --tile-table, --tile-map and --level-plot measure one scan, not --repeat's scans";
+    }
+    return "";
+  }
   if (table) {
     if (options.plotPath || options.profilePath) {
       return "--plot and --profile belong to a run on one FILE, not to a table";

@@ -17,6 +17,7 @@ struct TCliOptions {
   std::optional<int> lags;                 // --lags N
   std::optional<TImageRegion> region;      // --region X,Y,W,H
   bool table = false;                      // --table
+  bool repeat = false;                     // --repeat: the inputs are repeat scans
   std::optional<int> workers;              // -j N
   std::optional<std::string> tablePath;    // -o FILE
   std::optional<std::string> eachFolder;   // --each DIR
@@ -48,7 +49,8 @@ struct TParsedOptions {
 TParsedOptions ParseCliOptions(const std::vector<std::string>& arguments);
 
 // Empty when `options` make a usable table (`table`: the inputs ask for one),
-// or a usable single run; otherwise the usage error.
+// a usable run on repeat scans, or a usable single run; otherwise the usage
+// error.
 std::string ModeError(const TCliOptions& options, bool table);
 
 // "X,Y,W,H" in non-negative whole numbers; nullopt when malformed.

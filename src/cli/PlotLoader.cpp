@@ -15,17 +15,33 @@ std::string ModulePath() {
   return (error ? std::filesystem::path(kPlotModuleName) : program.parent_path() / kPlotModuleName).string();
 }
 
-}  // namespace
-
-std::string SaveThroughPlotModule(const char* entryName, const TNoiseProfile& profile, const std::string& path) {
+// The module's entry `name`, or null with `error` saying why.
+void* EntryOf(const char* name, const std::string& path, std::string& error) {
   const std::string module = ModulePath();
   // Never closed: Qt, once started, stays for the life of the process.
   void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return "cannot write " + path + ": the plot module cannot be loaded (" + ::dlerror() + ")";
-  const auto entry = reinterpret_cast<TSavePlotEntry>(::dlsym(handle, entryName));
-  if (entry == nullptr) return "cannot write " + path + ": " + module + " has no entry " + entryName;
+  if (handle == nullptr) {
+    error = "cannot write " + path + ": the plot module cannot be loaded (" + ::dlerror() + ")";
+    return nullptr;
+  }
+  void* entry = ::dlsym(handle, name);
+  if (entry == nullptr) error = "cannot write " + path + ": " + module + " has no entry " + name;
+  return entry;
+}
+
+}  // namespace
+
+std::string SaveThroughPlotModule(const char* entryName, const TNoiseProfile& profile, const std::string& path) {
   std::string error;
-  entry(profile, path, error);
+  if (void* entry = EntryOf(entryName, path, error)) reinterpret_cast<TSavePlotEntry>(entry)(profile, path, error);
+  return error;
+}
+
+std::string SaveRepeatPlotThroughModule(const TRepeatProfile& split, const std::string& path) {
+  std::string error;
+  if (void* entry = EntryOf(kSaveRepeatPlotEntryName, path, error)) {
+    reinterpret_cast<TSaveRepeatPlotEntry>(entry)(split, path, error);
+  }
   return error;
 }
 

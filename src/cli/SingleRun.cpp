@@ -1,8 +1,5 @@
 #include "SingleRun.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
 
 #include "ConsoleReporter.h"
@@ -12,6 +9,7 @@
 #include "output/TileTable.h"
 #include "run/AnalysisRun.h"
 #include "RunMessages.h"
+#include "TextFile.h"
 #if defined(MOTTLEX_HAVE_PLOT)
 #include "PlotLoader.h"
 #else
@@ -23,16 +21,6 @@ inline constexpr const char* kSaveLevelPlotEntryName = "";
 
 namespace mottlex {
 namespace {
-
-// Empty, or what went wrong, naming the file.
-std::string WriteTextFile(const std::string& path, const std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return "cannot write " + path + ": " + std::strerror(errno);
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const int error = errno;
-  if (std::fclose(file) != 0 || !written) return "cannot write " + path + ": " + std::strerror(written ? errno : error);
-  return "";
-}
 
 // `entry`: which drawing of the plot module.
 std::string SavePicture([[maybe_unused]] const char* entry, [[maybe_unused]] const TNoiseProfile& profile,
@@ -72,6 +60,8 @@ bool FinishMeasured(const TCliOptions& options, const TNoiseProfile& profile) {
   return problem.empty();
 }
 
+}  // namespace
+
 // A region or a tile size that does not fit the image is the caller's
 // mistake rather than the file's: the command line treats it as a usage
 // error.
@@ -89,8 +79,6 @@ int ExitStatusOf(const TRunResult& result) {
       return kExitFailed;
   }
 }
-
-}  // namespace
 
 int RunSingleImage(const TCliOptions& options) {
   const std::string& path = options.inputs.front();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CliOptions.h"
+#include "run/AnalysisRun.h"
 
 namespace mottlex {
 
@@ -13,5 +14,9 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitInvalidOp = 3;  // image too small to measure
 
 int RunSingleImage(const TCliOptions& options);
+
+// The exit status of a run that ended as `result` (the files it was asked
+// for aside).
+int ExitStatusOf(const TRunResult& result);
 
 }  // namespace mottlex

@@ -1,10 +1,11 @@
 // mottlex-cli: the window's Execute from the command line, one image at a
-// time or many into one table.
+// time, many into one table, or repeat scans of one target.
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "CliOptions.h"
+#include "RepeatRun.h"
 #include "SingleRun.h"
 #include "StandardOutput.h"
 #include "TableInputs.h"
@@ -13,6 +14,7 @@
 namespace {
 
 bool AsksForTable(const mottlex::TCliOptions& options) {
+  if (options.repeat) return false;
   return options.table || options.inputs.size() > 1 || mottlex::IsFolder(options.inputs.front());
 }
 
@@ -41,5 +43,6 @@ int main(int argc, char** argv) {
   const std::string modeError = mottlex::ModeError(parsed.options, table);
   if (!modeError.empty()) return UsageError(modeError);
   if (table) return WithOutputChecked(mottlex::RunTable(parsed.options));
+  if (parsed.options.repeat) return WithOutputChecked(mottlex::RunRepeatScans(parsed.options));
   return WithOutputChecked(mottlex::RunSingleImage(parsed.options));
 }

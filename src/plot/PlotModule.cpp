@@ -3,6 +3,7 @@
 #include "LevelPlot.h"
 #include "ProfilePlot.h"
 #include "TileMapPlot.h"
+#include "RepeatPlot.h"
 
 extern "C" __attribute__((visibility("default"))) void MottlexSaveProfilePlot(const mottlex::TNoiseProfile& profile,
                                                                             const std::string& path,
@@ -21,7 +22,14 @@ extern "C" __attribute__((visibility("default"))) void MottlexSaveLevelPlot(cons
   error = mottlex::SaveLevelPlot(profile, path);
 }
 
-// The entries must keep the type the command line calls them through.
+extern "C" __attribute__((visibility("default"))) void MottlexSaveRepeatPlot(const mottlex::TRepeatProfile& split,
+                                                                           const std::string& path,
+                                                                           std::string& error) {
+  error = mottlex::SaveRepeatPlot(split, path);
+}
+
+// The entries must keep the types the command line calls them through.
 static_assert(std::is_same_v<decltype(&MottlexSaveProfilePlot), TSavePlotEntry>);
 static_assert(std::is_same_v<decltype(&MottlexSaveTileMap), TSavePlotEntry>);
 static_assert(std::is_same_v<decltype(&MottlexSaveLevelPlot), TSavePlotEntry>);
+static_assert(std::is_same_v<decltype(&MottlexSaveRepeatPlot), TSaveRepeatPlotEntry>);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "stats/NoiseProfile.h"
+#include "stats/RepeatProfile.h"
 
 // The module's entries, found by name, one per drawing: the profile plot, the
 // tile map, the noise against level. Each sets `error` to what went wrong,
@@ -14,4 +15,8 @@ using TSavePlotEntry = void (*)(const mottlex::TNoiseProfile& profile, const std
 inline constexpr const char* kSavePlotEntryName = "MottlexSaveProfilePlot";
 inline constexpr const char* kSaveTileMapEntryName = "MottlexSaveTileMap";
 inline constexpr const char* kSaveLevelPlotEntryName = "MottlexSaveLevelPlot";
+// The same for the repeat-scan profile (--repeat with --plot).
+using TSaveRepeatPlotEntry = void (*)(const mottlex::TRepeatProfile& split, const std::string& path,
+                                      std::string& error);
+inline constexpr const char* kSaveRepeatPlotEntryName = "MottlexSaveRepeatPlot";
 inline constexpr const char* kPlotModuleName = "mottlex-plot.so";

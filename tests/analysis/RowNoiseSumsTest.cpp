@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -124,6 +125,44 @@ TEST(RowNoiseSums, GatherAnyNumberOfLagsExactly) {
     const TNoiseSums grid = GatherNoiseSums(*testing::GridOf(recipe), recipe.width, recipe.height, lags);
     ASSERT_EQ(grid.Lags(), lags);
     ExpectPlainSums(FromRecipe(recipe), grid);
+  }
+}
+
+// The sum image of repeat scans: sums of up to kMaxSummedImages 16-bit
+// samples, on the widest rows and at the largest values, through the result
+// file's lags and the unrolled-free path of any lag count.
+TEST(RowNoiseSums, SumImagesAreExactAtTheLargestSums) {
+  constexpr std::uint32_t kLargest = std::uint32_t{kMaxSummedImages} * 65535;
+  struct TCase {
+    std::int32_t width;
+    std::int32_t height;
+    int lags;
+    std::function<std::uint32_t(std::size_t)> value;
+  };
+  std::mt19937 random(23);
+  const TCase cases[] = {
+      {65535, 12, kResultLags, [](std::size_t i) { return (i / 3) % 2 ? kLargest : 0u; }},
+      {65535, 11, kResultLags, [](std::size_t) { return kLargest; }},
+      {301, 67, 64, [&](std::size_t) { return static_cast<std::uint32_t>(random() % (kLargest + 1)); }},
+      {40, 30, 3, [&](std::size_t) { return static_cast<std::uint32_t>(random() % 131071); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", lags " + std::to_string(c.lags));
+    std::vector<std::uint32_t> samples(std::size_t(c.width) * c.height);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = c.value(i);
+    TSummedRowNoiseSums sums(c.width, c.lags);
+    for (std::int32_t r = 0; r < c.height; ++r) {
+      std::copy_n(samples.begin() + std::int64_t{r} * c.width, c.width, sums.RowBuffer());
+      sums.AddRow();
+    }
+    const TNoiseSums gathered = sums.Finish();
+    ASSERT_EQ(gathered.Lags(), c.lags);
+    ExpectSameWindow(gathered.overall, testing::PlainWindowSums(samples, c.width, c.height, 0, 0), false);
+    for (int lag = 1; lag <= c.lags; ++lag) {
+      SCOPED_TRACE(lag);
+      ExpectSameWindow(gathered.vertical[lag], testing::PlainWindowSums(samples, c.width, c.height, lag, 0), false);
+      ExpectSameWindow(gathered.horizontal[lag], testing::PlainWindowSums(samples, c.width, c.height, 0, lag), false);
+    }
   }
 }
 

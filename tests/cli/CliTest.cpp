@@ -10,6 +10,9 @@
 
 #include "BitmapWriter.h"
 #include "Fixtures.h"
+#include "PictureFiles.h"
+#include "RepeatReference.h"
+#include "RunMessages.h"
 #include "TestFiles.h"
 
 namespace mottlex {
@@ -229,6 +232,160 @@ TEST(CommandLine, RefusesBadProfileOptions) {
     EXPECT_NE(result.output.find(c.expectedText), std::string::npos) << result.output;
   }
 }
+
+// ---- Repeat scans -------------------------------------------------------------
+
+// Two scans of one target: a fixed pattern and noise of their own.
+std::vector<testing::TPicture> TwoScans(std::int32_t width, std::int32_t height) {
+  const testing::TPicture pattern = testing::NoisePicture(width, height, 120, 41);
+  std::vector<testing::TPicture> scans;
+  for (std::uint32_t k = 0; k < 2; ++k) {
+    const testing::TPicture noise = testing::NoisePicture(width, height, 20, 50 + k);
+    testing::TPicture scan{width, height, {}};
+    for (std::size_t i = 0; i < pattern.samples.size(); ++i) {
+      scan.samples.push_back(static_cast<std::uint16_t>(60 + pattern.samples[i] + noise.samples[i]));
+    }
+    scans.push_back(scan);
+  }
+  return scans;
+}
+
+std::string Line(const std::string& label, const std::string& value) { return label + ": " + value + "\n"; }
+
+// The first scan's output exactly as a run on it alone, then the split, each
+// figure the correctly rounded value of the pair definitions.
+TEST(CommandLine, RepeatPrintsTheFirstScanAsAloneThenTheSplit) {
+  TScratchDirectory folder;
+  const std::vector<testing::TPicture> scans = TwoScans(40, 30);
+  testing::WritePicture(folder.Path(), "a.bmp", scans[0], testing::TPictureFormat::Bitmap);
+  testing::WritePicture(folder.Path(), "b.png", scans[1], testing::TPictureFormat::Png);
+  const TProcessResult alone = RunCli("a.bmp");
+  const std::string aloneResult = testing::ReadWholeFile("resultSD.csv");
+  const TProcessResult repeat = RunCli("--repeat a.bmp b.png");
+  EXPECT_EQ(repeat.status, 0) << repeat.output;
+  ASSERT_EQ(repeat.output.substr(0, alone.output.size()), alone.output);
+  EXPECT_EQ(testing::ReadWholeFile("resultSD.csv"), aloneResult);
+
+  const testing::TReferenceSplit pair = testing::ReferencePairSplit(scans[0], scans[1], 1);
+  const std::string split = repeat.output.substr(alone.output.size());
+  for (const std::string& line :
+       {Line("Scans", "2"), Line("Mean - Scan 1", ExactDecimal(testing::ReferenceMean(scans[0]), 5)),
+        Line("Temporal SD", RootDecimal(pair.temporal, 5)), Line("Fixed-pattern SD", RootDecimal(pair.fixed, 5)),
+        Line("Total SD", RootDecimal(pair.temporal + pair.fixed, 5))}) {
+    EXPECT_NE(split.find(line), std::string::npos) << line << " in\n" << split;
+  }
+  EXPECT_NE(split.find("Grain length - Fixed Hori.: "), std::string::npos) << split;
+}
+
+TEST(CommandLine, RepeatWritesTheSplitProfileWithFiveDecimals) {
+  TScratchDirectory folder;
+  const std::vector<testing::TPicture> scans = TwoScans(30, 25);
+  testing::WritePicture(folder.Path(), "a.pgm", scans[0], testing::TPictureFormat::Pgm);
+  testing::WritePicture(folder.Path(), "b.pgm", scans[1], testing::TPictureFormat::Pgm);
+  const TProcessResult result = RunCli("--repeat --lags=8 --profile split.csv a.pgm b.pgm");
+  EXPECT_EQ(result.status, 0) << result.output;
+  const std::string table = testing::ReadWholeFile("split.csv");
+  EXPECT_EQ(table.find('\r'), std::string::npos);
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 9);  // the header and lags 1..8
+  const testing::TReferenceSplit pair = testing::ReferencePairSplit(scans[0], scans[1], 8);
+  auto ratio = [](const TExactRational& lag, const TExactRational& overall) {
+    TExactRational square = lag / overall;
+    square.canonicalize();
+    return RootDecimal(square, 5);
+  };
+  std::string lag3 = "3";
+  for (const auto& [lag, overall] : {std::pair{pair.temporalVertical[3], pair.temporal},
+                                     std::pair{pair.fixedVertical[3], pair.fixed},
+                                     std::pair{pair.temporalHorizontal[3], pair.temporal},
+                                     std::pair{pair.fixedHorizontal[3], pair.fixed}}) {
+    lag3.append(",").append(RootDecimal(lag, 5)).append(",").append(ratio(lag, overall));
+  }
+  lag3 += "\n";
+  EXPECT_EQ(table.substr(0, table.find('\n') + 1),
+            "lag,sd_t_v,ratio_t_v,sd_f_v,ratio_f_v,sd_t_h,ratio_t_h,sd_f_h,ratio_f_h\n");
+  EXPECT_NE(table.find(lag3), std::string::npos) << lag3 << " in\n" << table;
+}
+
+// A scan beside itself: no temporal noise (its ratios NA, said so); scans
+// whose noise runs against each other: a fixed-pattern variance below zero,
+// written as 0 and said so.
+TEST(CommandLine, RepeatWritesZeroAndNotAvailableAndSaysWhy) {
+  TScratchDirectory folder;
+  const std::vector<testing::TPicture> scans = TwoScans(30, 25);
+  testing::WritePicture(folder.Path(), "a.pgm", scans[0], testing::TPictureFormat::Pgm);
+  testing::TPicture up{30, 25, {}}, down{30, 25, {}};
+  for (const std::uint16_t n : testing::NoisePicture(30, 25, 40, 3).samples) {
+    up.samples.push_back(static_cast<std::uint16_t>(100 + n));
+    down.samples.push_back(static_cast<std::uint16_t>(140 - n));
+  }
+  testing::WritePicture(folder.Path(), "up.pgm", up, testing::TPictureFormat::Pgm);
+  testing::WritePicture(folder.Path(), "down.pgm", down, testing::TPictureFormat::Pgm);
+
+  const TProcessResult itself = RunCli("--repeat --profile itself.csv a.pgm a.pgm");
+  EXPECT_EQ(itself.status, 0) << itself.output;
+  const std::string sd = testing::ResultFields(testing::ResultLines().at(0)).at(1);
+  EXPECT_NE(itself.output.find("Temporal SD: 0.00000\nFixed-pattern SD: " + sd + "\nTotal SD: " + sd + "\n"),
+            std::string::npos)
+      << itself.output;
+  EXPECT_NE(itself.output.find(RepeatNote(TRepeatNote::NoTemporalNoise) + "\n"), std::string::npos);
+  const std::string table = testing::ReadWholeFile("itself.csv");
+  EXPECT_NE(table.find("\n1,0.00000,NA,"), std::string::npos) << table;
+
+  const TProcessResult opposed = RunCli("--repeat up.pgm down.pgm");
+  EXPECT_EQ(opposed.status, 0) << opposed.output;
+  EXPECT_NE(opposed.output.find("Fixed-pattern SD: 0.00000\n"), std::string::npos) << opposed.output;
+  EXPECT_NE(opposed.output.find(RepeatNote(TRepeatNote::FixedPatternBelowZero) + "\n"), std::string::npos);
+}
+
+TEST(CommandLine, RepeatRefusalsAndUsageErrors) {
+  TScratchDirectory folder;
+  const std::vector<testing::TPicture> scans = TwoScans(30, 25);
+  testing::WritePicture(folder.Path(), "a.pgm", scans[0], testing::TPictureFormat::Pgm);
+  testing::WritePicture(folder.Path(), "b.pgm", scans[1], testing::TPictureFormat::Pgm);
+  testing::WritePicture(folder.Path(), "small.pgm", testing::Cropped(scans[1], 0, 0, 20, 25),
+                        testing::TPictureFormat::Pgm);
+  const struct {
+    const char* arguments;
+    int status;
+    const char* expectedText;
+  } cases[] = {
+      {"--repeat a.pgm", 2, "--repeat wants two or more scans of one target"},
+      {"--repeat --table a.pgm b.pgm", 2, "--table, -j, -o and --each belong to table mode"},
+      {"--repeat -j 2 a.pgm b.pgm", 2, "--table, -j, -o and --each belong to table mode"},
+      {"--repeat a.pgm missing.pgm", 1, "I can not open an input file.\nError：スキャン 2 (missing.pgm) を測定できません。"},
+      {"--repeat a.pgm small.pgm", 1, "Error：スキャン 2 (small.pgm) のサイズ 20 x 25 がスキャン 1 の 30 x 25 と異なります。"},
+      {"--repeat --region 20,20,11,11 a.pgm b.pgm", 2, "Error：指定した領域が画像からはみ出しています。"},
+      {"--repeat --region=2,3,20,15 a.pgm b.pgm", 0, "Image Size X: 20\nImage Size Y: 15\n"},
+      {"b.pgm a.pgm --repeat", 0, "Scans: 2\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    testing::WriteAllText("resultSD.csv", "earlier\r\n");
+    const TProcessResult result = RunCli(c.arguments);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_NE(result.output.find(c.expectedText), std::string::npos) << result.output;
+    if (c.status != 0) {
+      EXPECT_EQ(testing::ReadWholeFile("resultSD.csv"), "earlier\r\n");
+    }
+  }
+}
+
+#if defined(MOTTLEX_CLI_DRAWS_PLOTS)
+TEST(CommandLine, RepeatDrawsBothProfiles) {
+  TScratchDirectory folder;
+  const std::vector<testing::TPicture> scans = TwoScans(60, 50);
+  testing::WritePicture(folder.Path(), "a.pgm", scans[0], testing::TPictureFormat::Pgm);
+  testing::WritePicture(folder.Path(), "b.pgm", scans[1], testing::TPictureFormat::Pgm);
+  EXPECT_EQ(RunCli("--repeat --plot split.svg a.pgm b.pgm").status, 0);
+  const std::string drawing = testing::ReadWholeFile("split.svg");
+  EXPECT_EQ(drawing.rfind("<?xml", 0), 0u);
+  for (const char* text : {"Repeat scans (2) of a.pgm", "Tate fixed pattern", "Yoko temporal"}) {
+    EXPECT_NE(drawing.find(text), std::string::npos) << text;
+  }
+  EXPECT_EQ(RunCli("--repeat --plot split.png a.pgm b.pgm").status, 0);
+  EXPECT_EQ(testing::ReadWholeFile("split.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+#endif
 
 }  // namespace
 }  // namespace mottlex

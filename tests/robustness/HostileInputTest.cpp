@@ -783,6 +783,133 @@ INSTANTIATE_TEST_SUITE_P(Pnm, HostileInputTest, ::testing::ValuesIn(PnmCases()),
 INSTANTIATE_TEST_SUITE_P(Paths, HostileInputTest, ::testing::ValuesIn(PathCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Tiles, HostileInputTest, ::testing::ValuesIn(TileCases()), CaseName);
 
+// ---- Repeat scans -----------------------------------------------------------
+// A hostile file among repeat scans ends the run with its own message and
+// the line naming the scan; nothing is measured and the earlier result file
+// stays. A size declared far beyond the data is refused before anything of
+// that size is held.
+
+struct THostileRepeatCase {
+  std::string name;
+  std::function<std::vector<std::string>(const std::filesystem::path& folder)> prepare;  // the scans
+  std::vector<std::string> log;  // after the start line
+  std::string width = "pixels";  // the first scan's, once the rows are read
+  int exitStatus = kExitFailed;
+};
+
+void PrintTo(const THostileRepeatCase& hostileCase, std::ostream* out) { *out << hostileCase.name; }
+
+std::string Scan(const std::filesystem::path& folder, const std::string& name, const Bytes& bytes) {
+  testing::WriteAllBytes(folder / name, bytes);
+  return (folder / name).string();
+}
+
+std::string NotMeasured(int scan, const std::string& name) {
+  return "Error：スキャン " + std::to_string(scan) + " (" + name + ") を測定できません。";
+}
+
+std::vector<std::string> Then(std::vector<std::string> lines, const std::string& last) {
+  lines.push_back(last);
+  return lines;
+}
+
+// Each case: a 16 x 16 bitmap first, then the hostile scan.
+std::vector<THostileRepeatCase> RepeatCases() {
+  const Bytes first = Noisy(16, 16);
+  const Bytes png = PngOf(NoisyBitmap(16, 16, 2));
+  const std::size_t iend = FindPngChunk(png, "IEND");
+  auto beside = [first](const std::string& name, const Bytes& bytes) {
+    return [first, name, bytes](const std::filesystem::path& f) {
+      return std::vector<std::string>{Scan(f, "a.bmp", first), Scan(f, name, bytes)};
+    };
+  };
+  auto besideSpecial = [first](const std::string& path) {
+    return [first, path](const std::filesystem::path& f) {
+      return std::vector<std::string>{Scan(f, "a.bmp", first), path};
+    };
+  };
+  TPngRecipe colour = GrayPng(16, 16, TPngColour::Rgb, 8, [](std::int32_t r, std::int32_t c) {
+    return static_cast<std::uint16_t>(r * 16 + c);
+  });
+  colour.samples[(9 * 16 + 4) * 3] ^= 1;
+  return {
+      {"SecondScanEmpty", beside("b.bmp", {}), {Message::kNotBitmap, NotMeasured(2, "b.bmp")}},
+      {"SecondScanJpeg", beside("b.jpg", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16}),
+       {Message::kLossyJpeg, NotMeasured(2, "b.jpg")}},
+      {"SecondScanDevZero", besideSpecial("/dev/zero"),
+       Then(MessageLines(Message::kInputNotOpened), NotMeasured(2, "zero"))},
+      {"SecondScanFifo",
+       [first](const std::filesystem::path& f) {
+         ::mkfifo((f / "pipe.bmp").c_str(), 0644);
+         return std::vector<std::string>{Scan(f, "a.bmp", first), (f / "pipe.bmp").string()};
+       },
+       Then(MessageLines(Message::kInputNotOpened), NotMeasured(2, "pipe.bmp"))},
+      {"FirstScanMissing",
+       [png](const std::filesystem::path& f) {
+         return std::vector<std::string>{(f / "gone.bmp").string(), Scan(f, "b.png", png)};
+       },
+       Then(MessageLines(Message::kInputNotOpened), NotMeasured(1, "gone.bmp"))},
+      {"SecondScanHugeTiffDeclared", beside("b.tif", HugeDeclaredTiff(1)),
+       Then(MessageLines(Message::kTruncated), NotMeasured(2, "b.tif"))},
+      {"SecondScanHugePgmDeclared", beside("b.pgm", Text("P5 65535 32767 65535\n" + std::string(64, '\t'))),
+       Then(MessageLines(Message::kTruncated), NotMeasured(2, "b.pgm"))},
+      {"SecondScanOfAnotherSize", beside("b.bmp", Noisy(16, 17)),
+       {"Error：スキャン 2 (b.bmp) のサイズ 16 x 17 がスキャン 1 の 16 x 16 と異なります。"
+        "同じターゲットを同じ設定で読み取ったスキャンを指定してください。"}},
+      {"SecondScanSixteenBit", beside("b.pgm", EncodePnm(Wide(NoisyPnm(5, 16, 16, 255)))),
+       {"Error：スキャン 2 (b.pgm) のサンプル (16 bit, 0～65535) がスキャン 1 (8 bit, 0～255) と異なります。"
+        "同じビット深度のスキャンを指定してください。"}},
+      {"StreamedBitmapBesidePng",
+       [png](const std::filesystem::path& f) {
+         const Bytes grayBitmap24 = Encode(NoisyWith(16, 16, [](TBitmapRecipe& recipe) {
+           recipe.bitsPerPixel = 24;
+           recipe.paletteEntries = 0;
+         }));
+         return std::vector<std::string>{Scan(f, "a.png", png), Scan(f, "b.bmp", grayBitmap24)};
+       },
+       {"Error：スキャン 2 (b.bmp) は行の順序がほかのスキャンと逆です (BMP は下の行から記録されます)。"
+        "同じ形式で保存したスキャンを指定してください。"}},
+      // Found while the rows are read: the first scan's size is shown by then.
+      {"SecondScanCutInImageData", beside("b.png", CutTo(png, iend - 30)),
+       Then(MessageLines(Message::kTruncated), NotMeasured(2, "b.png")), "16"},
+      {"SecondScanColourPixel", beside("b.png", EncodePng(colour)), {Message::kNotGray, NotMeasured(2, "b.png")}, "16"},
+      {"SixtyFiveScans",
+       [first](const std::filesystem::path& f) { return std::vector<std::string>(65, Scan(f, "a.bmp", first)); },
+       {"Error：繰り返しスキャンは 64 枚までです。"}},
+      {"SameScanSixtyFourTimes",
+       [first](const std::filesystem::path& f) { return std::vector<std::string>(64, Scan(f, "a.bmp", first)); },
+       MessageLines(Message::kSuccess), "16", kExitMeasured},
+  };
+}
+
+class HostileRepeatTest : public ::testing::TestWithParam<THostileRepeatCase> {};
+
+TEST_P(HostileRepeatTest, EndsWithItsMessageAndKeepsEarlierResult) {
+  const THostileRepeatCase& c = GetParam();
+  const testing::TTempFolder folder;
+  testing::WriteAllText(folder / "resultSD.csv", kEarlierResult);
+  std::vector<std::string> arguments{"--repeat", "--"};
+  for (const std::string& scan : c.prepare(folder.Path())) arguments.push_back(scan);
+
+  const TCliRun run = RunCliWith(arguments, folder.Path());
+
+  EXPECT_EQ(run.exitStatus, c.exitStatus) << run.standardError;
+  EXPECT_EQ(run.LogLines(), LogOf(c.log));
+  EXPECT_EQ(run.Fields()["Image Size X"], c.width);
+  if (c.exitStatus == kExitMeasured) {
+    EXPECT_EQ(ResultLineCount(ReadResultFile(folder.Path())), 23);
+    EXPECT_NE(run.standardOutput.find("Temporal SD: 0.00000\n"), std::string::npos) << run.standardOutput;
+  } else {
+    EXPECT_EQ(ReadResultFile(folder.Path()), kEarlierResult)
+        << "a refused scan must leave the earlier result file alone";
+    EXPECT_EQ(run.standardOutput.find("Temporal SD"), std::string::npos);
+  }
+}
+
+std::string RepeatCaseName(const ::testing::TestParamInfo<THostileRepeatCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Repeat, HostileRepeatTest, ::testing::ValuesIn(RepeatCases()), RepeatCaseName);
+
 // ---- Headers cut at every byte -------------------------------------------
 
 struct THeaderLayout {

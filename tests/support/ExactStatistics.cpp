@@ -5,8 +5,11 @@
 
 namespace mottlex::testing {
 
-TWindowSums PlainWindowSums(const std::vector<std::uint16_t>& samples, std::int32_t width, std::int32_t height,
-                            int rowLag, int columnLag) {
+namespace {
+
+template <class Sample>
+TWindowSums PlainSums(const std::vector<Sample>& samples, std::int32_t width, std::int32_t height, int rowLag,
+                      int columnLag) {
   auto at = [&](std::int64_t r, std::int64_t c) { return std::int64_t{samples[r * width + c]}; };
   TWindowSums window;
   for (std::int64_t r = 0; r + rowLag < height; ++r) {
@@ -14,10 +17,22 @@ TWindowSums PlainWindowSums(const std::vector<std::uint16_t>& samples, std::int3
       const std::int64_t v = (rowLag == 0 && columnLag == 0) ? at(r, c) : at(r, c) - at(r + rowLag, c + columnLag);
       ++window.count;
       window.sum += v;
-      window.sumOfSquares += v * v;
+      window.sumOfSquares += TExactSum{v} * v;
     }
   }
   return window;
+}
+
+}  // namespace
+
+TWindowSums PlainWindowSums(const std::vector<std::uint16_t>& samples, std::int32_t width, std::int32_t height,
+                            int rowLag, int columnLag) {
+  return PlainSums(samples, width, height, rowLag, columnLag);
+}
+
+TWindowSums PlainWindowSums(const std::vector<std::uint32_t>& samples, std::int32_t width, std::int32_t height,
+                            int rowLag, int columnLag) {
+  return PlainSums(samples, width, height, rowLag, columnLag);
 }
 
 // The five-decimal rounding of sqrt(a / d) is the integer k with

@@ -16,6 +16,9 @@ namespace mottlex::testing {
 // columnLag columns apart.
 TWindowSums PlainWindowSums(const std::vector<std::uint16_t>& samples, std::int32_t width, std::int32_t height,
                             int rowLag, int columnLag);
+// The same for the wider samples of a sum image.
+TWindowSums PlainWindowSums(const std::vector<std::uint32_t>& samples, std::int32_t width, std::int32_t height,
+                            int rowLag, int columnLag);
 
 // sqrt(a / d) (a >= 0, d > 0), correctly rounded to five decimals, as
 // "%.5f" writes it; the products stay within 128 bits for the small fixtures

@@ -8,14 +8,17 @@ namespace {
 
 class TStoreRows final : public TRowReader {
  public:
-  TStoreRows(const TGrayImage& image, const TImageInfo& info) : image_(image), info_(info) {
+  TStoreRows(const TGrayImage& image, const TImageInfo& info, bool topLineFirst)
+      : image_(image), info_(info) {
     info_.width = image.width;
     info_.height = image.height;
-    info_.bottomUp = true;
+    info_.bottomUp = !topLineFirst;
   }
   const TImageInfo& Info() const override { return info_; }
   TLoadFailure ReadRow(std::uint16_t* samples) override {
-    const std::uint8_t* row = image_.samples[next_++];
+    const std::int32_t storeRow = info_.bottomUp ? next_ : info_.height - 1 - next_;
+    ++next_;
+    const std::uint8_t* row = image_.samples[storeRow];
     std::copy(row, row + info_.width, samples);
     return {};
   }
@@ -76,8 +79,8 @@ TLoadFailure CheckRegion(const TImageRegion& region, std::int32_t width, std::in
   return {};
 }
 
-std::unique_ptr<TRowReader> StoreRows(const TGrayImage& image, const TImageInfo& info) {
-  return std::make_unique<TStoreRows>(image, info);
+std::unique_ptr<TRowReader> StoreRows(const TGrayImage& image, const TImageInfo& info, bool topLineFirst) {
+  return std::make_unique<TStoreRows>(image, info, topLineFirst);
 }
 
 std::unique_ptr<TRowReader> RegionRows(std::unique_ptr<TRowReader> rows, const TImageRegion& region) {

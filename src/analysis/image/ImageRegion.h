@@ -29,10 +29,10 @@ std::string RegionText(const TImageRegion& region);
 // 11 x 11; otherwise RegionOutside or RegionTooSmall.
 TLoadFailure CheckRegion(const TImageRegion& region, std::int32_t width, std::int32_t height);
 
-// The rows of an image in the store (bottom line of the picture first), as a
-// row reader; the store must outlive it. `info` describes the image (its
-// size, bits and resolution).
-std::unique_ptr<TRowReader> StoreRows(const TGrayImage& image, const TImageInfo& info);
+// The rows of an image in the store (bottom line of the picture first, or
+// the top line first when asked for), as a row reader; the store must
+// outlive it. `info` describes the image (its size, bits and resolution).
+std::unique_ptr<TRowReader> StoreRows(const TGrayImage& image, const TImageInfo& info, bool topLineFirst = false);
 
 // Only `region` of `rows` (checked with CheckRegion first), in the same row
 // and column order as `rows`.

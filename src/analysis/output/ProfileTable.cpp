@@ -18,6 +18,10 @@ std::vector<std::vector<std::string>> ProfileTableCells(const TNoiseProfile& pro
 std::string ProfileTableText(const TNoiseProfile& profile, char separator) {
   std::vector<std::vector<std::string>> rows = ProfileTableCells(profile);
   rows.insert(rows.begin(), {"lag", "sd_v", "ratio_v", "n_v", "sd_h", "ratio_h", "n_h"});
+  return TableText(rows, separator);
+}
+
+std::string TableText(const std::vector<std::vector<std::string>>& rows, char separator) {
   std::string text;
   for (const std::vector<std::string>& row : rows) {
     for (std::size_t i = 0; i < row.size(); ++i) {
@@ -29,22 +33,28 @@ std::string ProfileTableText(const TNoiseProfile& profile, char separator) {
   return text;
 }
 
-std::string GrainLengthPixels(const TNoiseProfile& profile, bool vertical) {
-  const std::optional<TGrainLength>& grain = vertical ? profile.grainVertical : profile.grainHorizontal;
+std::string GrainLengthPixels(const std::optional<TGrainLength>& grain, std::size_t lastLag) {
   if (!grain) return "";
-  if (!grain->reached) return "> " + std::to_string(profile.lags.size());
+  if (!grain->reached) return "> " + std::to_string(lastLag);
   return FixedDecimal(grain->pixels, 2);
 }
 
-std::string GrainLengthText(const TNoiseProfile& profile, bool vertical) {
-  const std::optional<TGrainLength>& grain = vertical ? profile.grainVertical : profile.grainHorizontal;
+std::string GrainLengthPixels(const TNoiseProfile& profile, bool vertical) {
+  return GrainLengthPixels(vertical ? profile.grainVertical : profile.grainHorizontal, profile.lags.size());
+}
+
+std::string GrainLengthText(const std::optional<TGrainLength>& grain, std::size_t lastLag, double pixelsPerMetre) {
   if (!grain) return "none";
-  std::string text = GrainLengthPixels(profile, vertical) + " px";
-  const double pixelsPerMetre = vertical ? profile.pixelsPerMetreY : profile.pixelsPerMetreX;
+  std::string text = GrainLengthPixels(grain, lastLag) + " px";
   if (grain->reached && pixelsPerMetre > 0) {
     text += " (" + FixedDecimal(grain->pixels * 1e6 / pixelsPerMetre, 1) + " µm)";
   }
   return text;
+}
+
+std::string GrainLengthText(const TNoiseProfile& profile, bool vertical) {
+  return GrainLengthText(vertical ? profile.grainVertical : profile.grainHorizontal, profile.lags.size(),
+                         vertical ? profile.pixelsPerMetreY : profile.pixelsPerMetreX);
 }
 
 }  // namespace mottlex

@@ -1,7 +1,6 @@
 #include "run/AnalysisRun.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <variant>
 
@@ -9,33 +8,43 @@
 #include "Exceptions.h"
 #include "image/RowObserver.h"
 #include "RunMessages.h"
+#include "run/AbsolutePath.h"
+#include "run/FurtherScans.h"
 #include "run/RowObservers.h"
 #include "stats/NoiseSums.h"
 
 namespace mottlex {
 namespace {
 
-std::string AbsolutePath(const std::string& path) {
-  if (path.empty()) return path;
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? path : absolute.lexically_normal().string();
-}
-
 // One run: the reporter it talks to, what it was asked for, and, when asked
-// for, the profile it fills on the way.
+// for, the profile it fills on the way. With further scans (repeat scans),
+// the image is the first of them, measured exactly as on its own, and the
+// others are read beside it.
 class TRun {
  public:
-  TRun(TRunReporter& reporter, const TRunOptions& options)
-      : reporter_(reporter), options_(options), profile_(options.profile), observers_(RowObserversFor(options)) {}
+  TRun(TRunReporter& reporter, const TRunOptions& options, TFurtherScans* further)
+      : reporter_(reporter),
+        options_(options),
+        profile_(options.profile),
+        further_(further),
+        observers_(RowObserversFor(options)) {}
 
   TRunResult LoadAndMeasure(const std::string& path) {
     if (profile_) profile_->imagePath = AbsolutePath(path);
     if (options_.region) reporter_.AddLogLine(RunText::kRegionLead + RegionText(*options_.region));
+    if (further_) {
+      if (const std::optional<TScansRefusal> refusal = further_->CheckCount()) return Refuse(*refusal);
+    }
     TGrayImage& image = options_.store ? *options_.store : ProgramImage();
     TLoadResult load = LoadGrayImage(path, image);
     result_.load = load.outcome;
-    if (load.outcome != TLoadOutcome::Loaded) return ReportLoadFailure(load);
+    if (load.outcome != TLoadOutcome::Loaded) {
+      ReportLoadFailure(load);
+      return further_ ? Refuse(further_->NotMeasured(0)) : result_;
+    }
+    if (further_) {
+      if (const std::optional<TScansRefusal> refusal = further_->Open(load)) return Refuse(*refusal);
+    }
     if (options_.region) return MeasureRegion(load, image, *options_.region);
     if (const TLoadFailure tiles = CheckTiles(load.info, load.width, load.height)) return Refuse(load, *tiles);
     reporter_.ShowImageSize(load.width, load.height);
@@ -43,8 +52,10 @@ class TRun {
     if (load.rows) return MeasureStreamed(std::move(load.rows), path);
     // Runs on a store of their own stream it unless they bring a grid; the
     // program's grid is mapped in only when an image in its store is measured.
+    // Further scans are read beside the rows, so the image is streamed too:
+    // the same exact sums, the same result.
     TSampleGrid* grid = options_.store ? options_.grid : &ProgramGrid();
-    if (!grid) return MeasureStreamed(StoreRows(image, load.info), path);
+    if (!grid || further_) return MeasureStreamed(RowsOfStore(image, load.info), path);
     return MeasureStored(load, image, *grid);
   }
 
@@ -53,6 +64,18 @@ class TRun {
     if (report.emptyLineFirst) reporter_.AddLogLine("");
     reporter_.AddLogLine(report.message);
     if (profile_) profile_->message = report.message;
+    if (further_) further_->SetMessage(report.message);
+  }
+
+  TRunResult Refuse(const TScansRefusal& refusal) {
+    for (const TOutcomeReport& line : refusal.lines) Log(line);
+    result_.repeat = refusal.outcome;
+    result_.end = TRunEnd::Failed;
+    return result_;
+  }
+
+  std::unique_ptr<TRowReader> RowsOfStore(const TGrayImage& image, const TImageInfo& info) const {
+    return StoreRows(image, info, further_ && further_->FirstTopLineFirst());
   }
 
   TRunResult ReportLoadFailure(const TLoadResult& load) {
@@ -109,7 +132,7 @@ class TRun {
     if (const TLoadFailure tiles = CheckTiles(load.info, region.width, region.height)) return Refuse(load, *tiles);
     reporter_.ShowImageSize(region.width, region.height);
     if (profile_) DescribeImage(load.info, region.width, region.height);
-    return MeasureStreamed(RegionRows(load.rows ? std::move(load.rows) : StoreRows(image, load.info), region), "");
+    return MeasureStreamed(RegionRows(load.rows ? std::move(load.rows) : RowsOfStore(image, load.info), region), "");
   }
 
   // An image the program's store holds: the grid is refilled and measured.
@@ -145,20 +168,24 @@ class TRun {
   // touched only once the whole image has been read. `path` reopens the
   // image when longer lags are wanted after all (empty: never).
   TRunResult MeasureStreamed(std::unique_ptr<TRowReader> source, const std::string& path) {
-    const std::unique_ptr<TRowReader> rows = Observed(std::move(source));
+    std::unique_ptr<TRowReader> rows = Observed(std::move(source));
     const TImageInfo info = rows->Info();
     LogImageNotes(info);
-    const int profileLags = profile_ ? ProfileLags(options_.profileLags, info.width, info.height) : 0;
-    const bool grainOnly = options_.longLagsForGrainOnly && !path.empty();
+    const int profileLags =
+        profile_ || further_ ? ProfileLags(options_.profileLags, info.width, info.height) : 0;
+    const bool grainOnly = options_.longLagsForGrainOnly && !path.empty() && !further_;
+    const int lags = grainOnly ? kResultLags : std::max(kResultLags, profileLags);
+    if (further_) rows = further_->Beside(std::move(rows), lags);
     TNoiseSums sums;
-    if (const TLoadFailure failure =
-            GatherNoiseSums(*rows, sums, grainOnly ? kResultLags : std::max(kResultLags, profileLags))) {
+    if (const TLoadFailure failure = GatherNoiseSums(*rows, sums, lags)) {
       result_.load = *failure;
       Log(ReportOf(*failure));
+      if (further_) return Refuse(further_->NotMeasured(further_->FailedScan()));
       result_.end = TRunEnd::Failed;
       return result_;
     }
     const TRunEnd end = ReportNoise(MeasureNoise(sums, reporter_, options_.resultFile));
+    if (further_ && end != TRunEnd::Failed) further_->Finish(sums, std::min(profileLags, sums.Lags()));
     if (!profile_ || end == TRunEnd::Failed) return result_;
     FinishProfile(sums, std::min(profileLags, sums.Lags()));
     if (grainOnly && profileLags > kResultLags && !GrainsReached()) GatherLongLags(path, profileLags);
@@ -208,6 +235,7 @@ class TRun {
   TRunReporter& reporter_;
   const TRunOptions& options_;
   TNoiseProfile* profile_;
+  TFurtherScans* further_;
   // What else the reading of the rows computes (tiles, spectra, the display
   // copy), each into the profile.
   std::vector<std::unique_ptr<TRowObserver>> observers_;
@@ -222,15 +250,15 @@ void EndProfileWith(const std::string& message, TNoiseProfile& profile) {
   profile = std::move(ended);
 }
 
-}  // namespace
-
-TRunResult RunAnalysis(const std::string& path, TRunReporter& reporter, const TRunOptions& options) {
+// A run, with or without further scans.
+TRunResult RunWith(const std::string& path, TRunReporter& reporter, const TRunOptions& options,
+                   TFurtherScans* further) {
   if (options.profile) *options.profile = {};
   reporter.AddLogLine(RunText::kStartLine);
   reporter.SetRunCaption(RunText::kBusyCaption);
   TRunResult result;
   try {
-    result = TRun(reporter, options).LoadAndMeasure(path);
+    result = TRun(reporter, options, further).LoadAndMeasure(path);
   } catch (const Exception& error) {
     // The statistics stage's error goes on to the caller's error report; the
     // button must not stay "Working", and the profile says what happened.
@@ -243,6 +271,17 @@ TRunResult RunAnalysis(const std::string& path, TRunReporter& reporter, const TR
   }
   reporter.SetRunCaption(RunText::kIdleCaption);
   return result;
+}
+
+}  // namespace
+
+TRunResult RunAnalysis(const std::string& path, TRunReporter& reporter, const TRunOptions& options) {
+  return RunWith(path, reporter, options, nullptr);
+}
+
+TRunResult RunAnalysisWithFurtherScans(const std::string& path, TRunReporter& reporter, const TRunOptions& options,
+                                       TFurtherScans& further) {
+  return RunWith(path, reporter, options, &further);
 }
 
 }  // namespace mottlex

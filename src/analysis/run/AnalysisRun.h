@@ -56,6 +56,8 @@ struct TRunResult {
   TLoadOutcome load = TLoadOutcome::InputNotOpened;
   // The statistics stage's outcome, when it was reached.
   std::optional<TNoiseOutcome> noise;
+  // Why a run on repeat scans refused them (RunRepeatAnalysis), when it did.
+  std::optional<TRepeatOutcome> repeat;
 };
 
 // Runs the analysis on the image at `path`. Every message, caption and field

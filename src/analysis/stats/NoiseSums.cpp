@@ -12,10 +12,12 @@ namespace {
 // result-file lags running past the row's end adds nothing.
 constexpr int kRowPadding = 16;
 
-// The per-row arithmetic comes in two widths. Narrow: 8-bit samples in int16,
-// whose products summed over a row stay below 2^31 up to this width, so the
-// loops run on packed 16-bit multiply-adds. Wide: 16-bit samples (or rows
-// wider than that), products in uint32 summed in uint64.
+// The per-row arithmetic comes in three widths. Narrow: 8-bit samples in
+// int16, whose products summed over a row stay below 2^31 up to this width, so
+// the loops run on packed 16-bit multiply-adds. Wide: 16-bit samples (or rows
+// wider than that), products in uint32 summed in uint64. Summed: the
+// pixel-by-pixel sums of up to kMaxSummedImages images, below 2^22, products
+// in uint64 (below 2^44, a row's sum below 2^60).
 constexpr std::int32_t kNarrowMaxWidth = std::numeric_limits<std::int32_t>::max() / (255 * 255);
 
 struct TNarrow {
@@ -29,6 +31,15 @@ struct TWide {
   using Product = std::uint32_t;
   using RowSum = std::uint64_t;
 };
+
+struct TSummed {
+  using Sample = std::uint32_t;
+  using Product = std::uint64_t;
+  using RowSum = std::uint64_t;
+};
+static_assert(std::uint64_t{kMaxSummedImages} * 65535 < (std::uint64_t{1} << 22) &&
+                  (std::uint64_t{1} << 44) * 65535 < std::numeric_limits<TSummed::RowSum>::max(),
+              "a row of summed samples must keep its products' sum in 64 bits");
 
 // ---- The loops ---------------------------------------------------------------
 // Plain C++ that the compiler turns into packed multiply-adds; each sample
@@ -111,6 +122,11 @@ std::uint64_t LagOneProducts(const std::uint16_t* row, const std::uint16_t* abov
                              std::uint64_t* products) {
   return LagOneProductsOf<TWide>(row, above, width, products);
 }
+MOTTLEX_VECTOR_CLONES
+std::uint64_t LagOneProducts(const std::uint32_t* row, const std::uint32_t* above, int width,
+                             std::uint64_t* products) {
+  return LagOneProductsOf<TSummed>(row, above, width, products);
+}
 
 MOTTLEX_VECTOR_CLONES
 std::int32_t ShiftedProducts(const std::int16_t* row, int width, std::int32_t* products) {
@@ -119,6 +135,10 @@ std::int32_t ShiftedProducts(const std::int16_t* row, int width, std::int32_t* p
 MOTTLEX_VECTOR_CLONES
 std::uint64_t ShiftedProducts(const std::uint16_t* row, int width, std::uint64_t* products) {
   return ShiftedProductsOf<TWide>(row, width, products);
+}
+MOTTLEX_VECTOR_CLONES
+std::uint64_t ShiftedProducts(const std::uint32_t* row, int width, std::uint64_t* products) {
+  return ShiftedProductsOf<TSummed>(row, width, products);
 }
 MOTTLEX_VECTOR_CLONES
 void AddStackedProducts(const std::int16_t* row, const std::int16_t* const* earlier, int width, TExactSum* products) {
@@ -130,9 +150,16 @@ void AddStackedProducts(const std::uint16_t* row, const std::uint16_t* const* ea
   AddStackedProductsOf<TWide>(row, earlier, width, products);
 }
 MOTTLEX_VECTOR_CLONES
+void AddStackedProducts(const std::uint32_t* row, const std::uint32_t* const* earlier, int width,
+                        TExactSum* products) {
+  AddStackedProductsOf<TSummed>(row, earlier, width, products);
+}
+MOTTLEX_VECTOR_CLONES
 std::int32_t Dot(const std::int16_t* a, const std::int16_t* b, int count) { return DotOf<TNarrow>(a, b, count); }
 MOTTLEX_VECTOR_CLONES
 std::uint64_t Dot(const std::uint16_t* a, const std::uint16_t* b, int count) { return DotOf<TWide>(a, b, count); }
+MOTTLEX_VECTOR_CLONES
+std::uint64_t Dot(const std::uint32_t* a, const std::uint32_t* b, int count) { return DotOf<TSummed>(a, b, count); }
 
 // ---- One pass ----------------------------------------------------------------
 
@@ -324,8 +351,8 @@ void ConvertGridRow(const double* cells, int width, std::int16_t* row) {
   std::fill(row + width, row + width + kRowPadding, std::int16_t{0});
 }
 
-template <class Sample>
-void CopyRow(const std::uint16_t* samples, int width, Sample* row) {
+template <class Input, class Sample>
+void CopyRow(const Input* samples, int width, Sample* row) {
   std::copy(samples, samples + width, row);
   std::fill(row + width, row + width + kRowPadding, Sample{0});
 }
@@ -370,24 +397,30 @@ TNoiseSums GatherNoiseSums(const TSampleGrid& grid, std::int32_t width, std::int
 
 // ---- Rows handed in one at a time ------------------------------------------
 
-class TRowNoiseSums::TEngine {
+// One engine per sample width and lag count, behind the rows' input type.
+template <class Input>
+class TRowEngineOf {
  public:
-  virtual ~TEngine() = default;
-  virtual void AddRow(const std::uint16_t* samples) = 0;
+  using TInput = Input;
+  virtual ~TRowEngineOf() = default;
+  virtual void AddRow(const Input* samples) = 0;
   virtual TNoiseSums Finish(TFormulaRoute route) const = 0;
 };
 
+class TRowNoiseSums::TEngine : public TRowEngineOf<std::uint16_t> {};
+class TSummedRowNoiseSums::TEngine : public TRowEngineOf<std::uint32_t> {};
+
 namespace {
 
-template <class K, TPassShape kShape>
-class TRowEngine final : public TRowNoiseSums::TEngine {
+template <class K, TPassShape kShape, class Engine>
+class TRowEngine final : public Engine {
  public:
   TRowEngine(int width, int lags)
       : width_(width),
         ring_((lags + 1) * Stride(width)),
         pass_(width, lags, ring_.data(), Stride(width)) {}
 
-  void AddRow(const std::uint16_t* samples) override {
+  void AddRow(const typename Engine::TInput* samples) override {
     CopyRow(samples, width_, pass_.NextRow());
     pass_.AddRow();
   }
@@ -400,14 +433,14 @@ class TRowEngine final : public TRowNoiseSums::TEngine {
   TSumsPass<K, kShape> pass_;
 };
 
-template <class K>
-std::unique_ptr<TRowNoiseSums::TEngine> MakeEngine(int width, int lags) {
+template <class K, class Engine>
+std::unique_ptr<Engine> MakeEngine(int width, int lags) {
   switch (ShapeFor(lags)) {
-    case TPassShape::ResultLags: return std::make_unique<TRowEngine<K, TPassShape::ResultLags>>(width, lags);
-    case TPassShape::LagOne: return std::make_unique<TRowEngine<K, TPassShape::LagOne>>(width, lags);
+    case TPassShape::ResultLags: return std::make_unique<TRowEngine<K, TPassShape::ResultLags, Engine>>(width, lags);
+    case TPassShape::LagOne: return std::make_unique<TRowEngine<K, TPassShape::LagOne, Engine>>(width, lags);
     case TPassShape::AnyLags: break;
   }
-  return std::make_unique<TRowEngine<K, TPassShape::AnyLags>>(width, lags);
+  return std::make_unique<TRowEngine<K, TPassShape::AnyLags, Engine>>(width, lags);
 }
 
 }  // namespace
@@ -415,13 +448,13 @@ std::unique_ptr<TRowNoiseSums::TEngine> MakeEngine(int width, int lags) {
 TRowNoiseSums::TRowNoiseSums(std::int32_t width, std::uint32_t maxValue, int lags)
     : row_(static_cast<std::size_t>(std::max(width, 0))), width_(std::max(width, 0)), maxValue_(maxValue) {
   const bool narrow = maxValue <= 255 && width_ <= kNarrowMaxWidth;
-  engine_ = narrow ? MakeEngine<TNarrow>(width_, lags) : MakeEngine<TWide>(width_, lags);
+  engine_ = narrow ? MakeEngine<TNarrow, TEngine>(width_, lags) : MakeEngine<TWide, TEngine>(width_, lags);
 }
 
 TRowNoiseSums::~TRowNoiseSums() = default;
 
-void TRowNoiseSums::AddRow() {
-  engine_->AddRow(row_.data());
+void TRowNoiseSums::AddRow(const std::uint16_t* samples) {
+  engine_->AddRow(samples);
   ++rows_;
 }
 
@@ -511,5 +544,15 @@ TNoiseSums TRowNoiseSums::Finish() const {
   const bool extendedDomain = maxValue_ <= 255 && width_ <= kMaxImageSide && rows_ <= kMaxImageSide;
   return engine_->Finish(extendedDomain ? TFormulaRoute::Extended : TFormulaRoute::ExactInteger);
 }
+
+TSummedRowNoiseSums::TSummedRowNoiseSums(std::int32_t width, int lags)
+    : row_(static_cast<std::size_t>(std::max(width, 0))),
+      engine_(MakeEngine<TSummed, TEngine>(std::max(width, 0), lags)) {}
+
+TSummedRowNoiseSums::~TSummedRowNoiseSums() = default;
+
+void TSummedRowNoiseSums::AddRow(const std::uint32_t* sums) { engine_->AddRow(sums); }
+
+TNoiseSums TSummedRowNoiseSums::Finish() const { return engine_->Finish(TFormulaRoute::ExactInteger); }
 
 }  // namespace mottlex

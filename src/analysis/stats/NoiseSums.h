@@ -66,7 +66,9 @@ class TRowNoiseSums {
   // A buffer of `width` samples for the next row.
   std::uint16_t* RowBuffer() { return row_.data(); }
   // Adds the row in RowBuffer() as the image's next row.
-  void AddRow();
+  void AddRow() { AddRow(row_.data()); }
+  // Adds `width` samples held elsewhere as the image's next row.
+  void AddRow(const std::uint16_t* samples);
   TNoiseSums Finish() const;
 
   class TEngine;  // one per sample width and lag count
@@ -98,6 +100,35 @@ class TTileBandSums {
   class TEngine;  // one per sample width
 
  private:
+  std::unique_ptr<TEngine> engine_;
+};
+
+// Most images whose pixel-by-pixel sum one TSummedRowNoiseSums takes: their
+// sums stay below 2^22, their products summed over a row of 65535 below 2^60.
+inline constexpr int kMaxSummedImages = 64;
+
+// The same sums over the pixel-by-pixel sum of up to kMaxSummedImages images
+// of samples up to 16 bits (repeat scans of one target): one kernel more of
+// the same engine, for samples up to kMaxSummedImages x 65535.
+class TSummedRowNoiseSums {
+ public:
+  explicit TSummedRowNoiseSums(std::int32_t width, int lags = kResultLags);
+  ~TSummedRowNoiseSums();
+  TSummedRowNoiseSums(const TSummedRowNoiseSums&) = delete;
+  TSummedRowNoiseSums& operator=(const TSummedRowNoiseSums&) = delete;
+
+  // A buffer of `width` sums for the next row.
+  std::uint32_t* RowBuffer() { return row_.data(); }
+  void AddRow() { AddRow(row_.data()); }
+  void AddRow(const std::uint32_t* sums);
+  // The sums' route is always ExactInteger: the figures of a sum image are
+  // formed from exact rationals only.
+  TNoiseSums Finish() const;
+
+  class TEngine;
+
+ private:
+  std::vector<std::uint32_t> row_;
   std::unique_ptr<TEngine> engine_;
 };
 

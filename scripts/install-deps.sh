@@ -10,7 +10,7 @@ packages=(
   fonts-ipafont-gothic fontconfig
   clang libclang-rt-14-dev llvm
   locales
-  libpng-dev libtiff-dev libgmp-dev
+  libpng-dev libtiff-dev libgmp-dev libfftw3-dev
 )
 
 missing=()

@@ -11,6 +11,7 @@
 #include "output/ResultFile.h"
 #include "RunReporter.h"
 #include "stats/NoiseProfile.h"
+#include "stats/NoiseSpectrum.h"
 
 namespace mottlex {
 
@@ -36,6 +37,8 @@ struct TRunOptions {
   // message the run ended with (the error's message when it throws
   // EInvalidOp). The reporter sees exactly what it sees without a profile.
   TNoiseProfile* profile = nullptr;
+  // With a profile: also its noise power spectra, from the same reading.
+  std::optional<TSpectrumSettings> spectrum;
 };
 
 // How the run ended and the outcome that decided it.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "stats/NoiseSpectrum.h"
 #include "stats/NoiseSums.h"
 
 namespace mottlex {
@@ -64,6 +65,9 @@ struct TNoiseProfile {
   std::vector<TProfileLag> lags;  // lag 1..L; empty without noise
   std::optional<TGrainLength> grainVertical;
   std::optional<TGrainLength> grainHorizontal;
+  // Both directions' noise power spectra, when the run was asked for them
+  // and read every row.
+  std::optional<TNoiseSpectrum> spectrum;
 };
 
 // Fills the numbers of `profile` from `sums`, lags 1..lags (each window with

@@ -1,0 +1,78 @@
+#include "stats/SpectrumObserver.h"
+
+#include <algorithm>
+
+namespace mottlex {
+
+TSpectrumObserver::TSpectrumObserver(const TSpectrumSettings& settings, std::optional<TNoiseSpectrum>& result)
+    : settings_(settings), result_(result) {}
+
+void TSpectrumObserver::Begin(const TImageInfo& info) {
+  info_ = info;
+  const int horizontalLength = SegmentLengthAlong(settings_.segmentLength, info.width);
+  const int verticalLength = VerticalSegmentLength(settings_.segmentLength, info.width, info.height);
+  const std::int32_t segmentsPerRow = info.width / horizontalLength;
+  const std::int32_t blocks = info.height / verticalLength;
+  horizontal_ = std::make_unique<TSegmentPowerSum>(horizontalLength, std::int64_t{segmentsPerRow} * info.height);
+  vertical_ = std::make_unique<TSegmentPowerSum>(verticalLength, std::int64_t{blocks} * info.width);
+  blockRows_ = blocks * verticalLength;
+  block_.assign(static_cast<std::size_t>(verticalLength) * info.width, 0);
+  rowsInBlock_ = 0;
+}
+
+void TSpectrumObserver::AddRow(std::int32_t row, const std::uint16_t* samples) {
+  AddRowSegments(samples);
+  KeepInBlock(row, samples);
+}
+
+void TSpectrumObserver::AddRowSegments(const std::uint16_t* samples) {
+  const int length = horizontal_->Length();
+  const std::int32_t segments = info_.width / length;
+  for (std::int32_t done = 0; done < segments;) {
+    int granted = 0;
+    double* slots = horizontal_->Slots(segments - done, granted);
+    std::copy_n(samples + std::size_t(done) * length, std::size_t(granted) * length, slots);
+    horizontal_->Commit(granted);
+    done += granted;
+  }
+}
+
+void TSpectrumObserver::KeepInBlock(std::int32_t row, const std::uint16_t* samples) {
+  if (row < 0 || row >= blockRows_) return;
+  // Rows arrive in order, upwards or downwards, so each block's rows come
+  // together; each takes its place in the block by its row from the top.
+  const int length = vertical_->Length();
+  std::copy_n(samples, info_.width, block_.begin() + std::size_t(row % length) * info_.width);
+  if (++rowsInBlock_ < length) return;
+  AddBlockColumns();
+  rowsInBlock_ = 0;
+}
+
+void TSpectrumObserver::AddBlockColumns() {
+  const int length = vertical_->Length();
+  const std::size_t width = static_cast<std::size_t>(info_.width);
+  for (std::size_t done = 0; done < width;) {
+    int granted = 0;
+    double* slots = vertical_->Slots(static_cast<int>(std::min<std::size_t>(width - done, 1 << 20)), granted);
+    // Column c of the block becomes segment c: a transposition, row by row
+    // of the block so that its samples are read in order.
+    for (int n = 0; n < length; ++n) {
+      const std::uint16_t* source = block_.data() + n * width + done;
+      for (int c = 0; c < granted; ++c) slots[std::size_t(c) * length + n] = source[c];
+    }
+    vertical_->Commit(granted);
+    done += static_cast<std::size_t>(granted);
+  }
+}
+
+void TSpectrumObserver::End() {
+  TNoiseSpectrum spectrum;
+  spectrum.vertical = SpectrumOf(vertical_->Finish(), vertical_->Length(), vertical_->Segments(),
+                                 info_.pixelsPerMetreY, settings_.peaks);
+  spectrum.horizontal = SpectrumOf(horizontal_->Finish(), horizontal_->Length(), horizontal_->Segments(),
+                                   info_.pixelsPerMetreX, settings_.peaks);
+  result_ = std::move(spectrum);
+  block_ = {};
+}
+
+}  // namespace mottlex

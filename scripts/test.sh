@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs every test of the build in $1 (default build/), then a bounded fuzz run
-# (about a minute) when clang's libFuzzer is there, then the whole suite again
-# under AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/).
+# Checks the links of README.md and docs/, runs every test of the build in $1
+# (default build/), then a bounded fuzz run (about a minute) when clang's
+# libFuzzer is there, then the whole suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-sanitize/).
 #
 #   MOTTLEX_FUZZ_TEST_SECONDS  length of the bounded fuzz run (default 60)
 set -euo pipefail
@@ -10,6 +11,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
 jobs=$(nproc)
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+
+echo "== Links in README.md and docs/"
+python3 "$root/scripts/check-links.py"
 
 echo "== Tests ($build)"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"

@@ -3,8 +3,10 @@
 namespace mottlex {
 namespace {
 
-struct TLoadMessageRow {
-  TLoadOutcome outcome;
+// One row of the table: an outcome and what the log gets for it.
+template <class TOutcome>
+struct TMessageRow {
+  TOutcome outcome;
   TOutcomeReport report;
 };
 
@@ -12,7 +14,7 @@ struct TLoadMessageRow {
 // large and that only 65535 pixels or less are supported; the pixel-count
 // message says the same of width x height. The size is shown before a
 // message only when the header gave it.
-const TLoadMessageRow kLoadMessages[] = {
+const TMessageRow<TLoadOutcome> kLoadMessages[] = {
     {TLoadOutcome::InputNotOpened, {.emptyLineFirst = true, .showsSize = false,
                                     .message = "I can not open an input file."}},
     {TLoadOutcome::NotBitmap, {.emptyLineFirst = false, .showsSize = false,
@@ -57,12 +59,7 @@ const TLoadMessageRow kLoadMessages[] = {
     {TLoadOutcome::Loaded, {.emptyLineFirst = false, .showsSize = true, .message = ""}},
 };
 
-struct TNoiseMessageRow {
-  TNoiseOutcome outcome;
-  TOutcomeReport report;
-};
-
-const TNoiseMessageRow kNoiseMessages[] = {
+const TMessageRow<TNoiseOutcome> kNoiseMessages[] = {
     {TNoiseOutcome::ResultFileNotOpened, {.emptyLineFirst = true, .showsSize = false,
                                           .message = "I can not open an output file."}},
     {TNoiseOutcome::ResultFileNotWritten, {.emptyLineFirst = true, .showsSize = false,
@@ -71,8 +68,8 @@ const TNoiseMessageRow kNoiseMessages[] = {
     {TNoiseOutcome::Measured, {.emptyLineFirst = true, .showsSize = false, .message = "Success!!"}},
 };
 
-template <class TRows, class TOutcome>
-TOutcomeReport LookUp(const TRows& rows, TOutcome outcome) {
+template <class TOutcome, std::size_t kRows>
+TOutcomeReport LookUp(const TMessageRow<TOutcome> (&rows)[kRows], TOutcome outcome) {
   for (const auto& row : rows) {
     if (row.outcome == outcome) return row.report;
   }

@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cctype>
 
@@ -15,6 +17,10 @@ const char* const kUsage =
     "       mottlex-cli [--table] [-j N] [-o TABLE.csv] [--each DIR] [--lags N]\n"
     "                   [--region X,Y,W,H] FILE|FOLDER...\n"
     "       mottlex-cli --help\n"
+    "\n"
+    "An option's value follows it as the next argument or joined to it:\n"
+    "--lags 10 or --lags=10, -j 4 or -j4. \"--\" ends the options, so that a\n"
+    "FILE may begin with \"-\".\n"
     "\n"
     "Measures the noise of the gray-scale image FILE, exactly as the window's\n"
     "Execute button does, and writes the 21 statistics to \"resultSD.csv\" in\n"
@@ -97,79 +103,147 @@ std::optional<int> WholeNumber(const std::string& text) {
   return std::stoi(text);
 }
 
-// Reads the value of option `name` at arguments[i + 1]; empty when missing.
-std::optional<std::string> ValueOf(const std::vector<std::string>& arguments, std::size_t& i) {
-  if (i + 1 >= arguments.size()) return std::nullopt;
-  return arguments[++i];
+// ---- The options that take a value -------------------------------------------
+// Each check stores the value or says, in the words of --help, what is wrong.
+
+using TStoreValue = std::string (*)(const std::string& value, TCliOptions& options);
+
+std::string StorePlot(const std::string& value, TCliOptions& options) {
+  if (!EndsWith(value, ".png") && !EndsWith(value, ".svg")) return "--plot writes a .png or .svg file";
+  options.plotPath = value;
+  return "";
 }
 
-bool TakesValue(const std::string& name) {
-  return name == "--plot" || name == "--profile" || name == "--lags" || name == "--region" || name == "-j" ||
-         name == "-o" || name == "--each";
+std::string StoreProfile(const std::string& value, TCliOptions& options) {
+  options.profilePath = value;
+  return "";
 }
 
-std::string StoreValue(const std::string& name, const std::string& value, TCliOptions& options) {
-  if (name == "--plot") {
-    if (!EndsWith(value, ".png") && !EndsWith(value, ".svg")) return "--plot writes a .png or .svg file";
-    options.plotPath = value;
-  } else if (name == "--profile") {
-    options.profilePath = value;
-  } else if (name == "--lags") {
-    options.lags = WholeNumber(value);
-    if (!options.lags || *options.lags < 1 || *options.lags > kMaxProfileLags) {
-      return "--lags wants a whole number from 1 to " + std::to_string(kMaxProfileLags);
-    }
-  } else if (name == "--region") {
-    options.region = ParseRegion(value);
-    if (!options.region) return "--region wants X,Y,W,H in whole pixels, e.g. 100,200,512,512";
-  } else if (name == "-j") {
-    options.workers = WholeNumber(value);
-    if (!options.workers || *options.workers < 1 || *options.workers > kMaxWorkers) {
-      return "-j wants a whole number from 1 to " + std::to_string(kMaxWorkers);
-    }
-  } else if (name == "-o") {
-    if (value.empty()) return "-o needs a file name";
-    options.tablePath = value;
-  } else {
-    if (value.empty()) return "--each needs a folder";
-    options.eachFolder = value;
+std::string StoreLags(const std::string& value, TCliOptions& options) {
+  options.lags = WholeNumber(value);
+  if (!options.lags || *options.lags < 1 || *options.lags > kMaxProfileLags) {
+    return "--lags wants a whole number from 1 to " + std::to_string(kMaxProfileLags);
   }
   return "";
 }
 
-std::string ReadOption(const std::vector<std::string>& arguments, std::size_t& i, TCliOptions& options) {
-  const std::string name = arguments[i];
-  if (name == "--help" || name == "-h") {
-    options.help = true;
-    return "";
+std::string StoreRegion(const std::string& value, TCliOptions& options) {
+  options.region = ParseRegion(value);
+  if (!options.region) return "--region wants X,Y,W,H in whole pixels, e.g. 100,200,512,512";
+  return "";
+}
+
+std::string StoreWorkers(const std::string& value, TCliOptions& options) {
+  options.workers = WholeNumber(value);
+  if (!options.workers || *options.workers < 1 || *options.workers > kMaxWorkers) {
+    return "-j wants a whole number from 1 to " + std::to_string(kMaxWorkers);
   }
-  if (name == "--table") {
-    options.table = true;
-    return "";
+  return "";
+}
+
+std::string StoreTablePath(const std::string& value, TCliOptions& options) {
+  if (value.empty()) return "-o needs a file name";
+  options.tablePath = value;
+  return "";
+}
+
+std::string StoreEachFolder(const std::string& value, TCliOptions& options) {
+  if (value.empty()) return "--each needs a folder";
+  options.eachFolder = value;
+  return "";
+}
+
+struct TValueOption {
+  const char* name;  // as CLI11 declares it: "--lags", "-j"
+  TStoreValue store;
+};
+
+const TValueOption kValueOptions[] = {
+    {"--plot", StorePlot},       {"--profile", StoreProfile}, {"--lags", StoreLags},
+    {"--region", StoreRegion},   {"-j", StoreWorkers},        {"-o", StoreTablePath},
+    {"--each", StoreEachFolder},
+};
+
+// ---- Parsing -----------------------------------------------------------------
+// CLI11 splits the arguments (both GNU forms: "--lags 10" and "--lags=10",
+// "-j 4" and "-j4"; "--" ends the options); our own checks then give the
+// messages --help speaks of.
+
+struct TOptionText {
+  const TValueOption* option;
+  CLI::Option* parsed;
+  std::string text;
+};
+
+// Stores the value options in the order they were given; the first problem.
+std::string StoreValues(const CLI::App& app, const std::vector<TOptionText>& texts, TCliOptions& options) {
+  for (const CLI::Option* given : app.parse_order()) {
+    const auto entry = std::find_if(texts.begin(), texts.end(), [&](const TOptionText& t) { return t.parsed == given; });
+    if (entry == texts.end()) continue;
+    const std::string problem = entry->option->store(entry->text, options);
+    if (!problem.empty()) return problem;
   }
-  if (!TakesValue(name)) return "unknown option " + name;
-  const std::optional<std::string> value = ValueOf(arguments, i);
-  if (!value) return name + " needs a value";
-  return StoreValue(name, *value, options);
+  return "";
+}
+
+// CLI11 wants the arguments last first. "--name=" gives an empty value, as
+// in GNU programs (CLI11 alone would take the next argument instead).
+std::vector<std::string> ReversedForParsing(const std::vector<std::string>& arguments) {
+  std::vector<std::string> split;
+  bool optionsEnded = false;
+  for (const std::string& argument : arguments) {
+    optionsEnded = optionsEnded || argument == "--";
+    const bool emptyValue = !optionsEnded && argument.size() > 3 && argument.rfind("--", 0) == 0 &&
+                            argument.back() == '=' && argument.find('=') == argument.size() - 1;
+    if (emptyValue) {
+      split.push_back(argument.substr(0, argument.size() - 1));
+      split.emplace_back();
+    } else {
+      split.push_back(argument);
+    }
+  }
+  return {split.rbegin(), split.rend()};
 }
 
 }  // namespace
 
 TParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
   TParsedOptions parsed;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (!optionsEnded && argument == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
-      parsed.error = ReadOption(arguments, i, parsed.options);
-      if (!parsed.error.empty() || parsed.options.help) return parsed;
-    } else {
-      parsed.options.inputs.push_back(argument);
-    }
+  CLI::App app;
+  app.set_help_flag();  // the help text is ours
+  app.allow_extras();
+  app.add_flag("-h,--help", parsed.options.help);
+  app.add_flag("--table", parsed.options.table);
+  std::vector<TOptionText> texts(std::size(kValueOptions));
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    texts[i].option = &kValueOptions[i];
+    texts[i].parsed = app.add_option(kValueOptions[i].name, texts[i].text)
+                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   }
-  if (parsed.options.inputs.empty()) parsed.error = "no FILE given";
+  app.add_option("FILE", parsed.options.inputs);
+
+  std::vector<std::string> reversed = ReversedForParsing(arguments);
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ArgumentMismatch& error) {
+    // The only mismatch left to the library: an option at the end without
+    // its value ("--lags: 1 required TEXT missing").
+    const std::string text = error.what();
+    parsed.error = text.substr(0, text.find(':')) + " needs a value";
+    return parsed;
+  } catch (const CLI::ParseError& error) {
+    parsed.error = error.what();
+    return parsed;
+  }
+  if (parsed.options.help) return parsed;
+  // CLI11 also lists the "--" that ends the options among the extras.
+  for (const std::string& extra : app.remaining()) {
+    if (extra == "--") continue;
+    parsed.error = "unknown option " + extra;
+    return parsed;
+  }
+  parsed.error = StoreValues(app, texts, parsed.options);
+  if (parsed.error.empty() && parsed.options.inputs.empty()) parsed.error = "no FILE given";
   return parsed;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "BitmapWriter.h"
@@ -97,6 +98,49 @@ TEST(CommandLine, WritesTheProfileTableAndPrintsTheGrainLengths) {
   EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 11);  // the header and lags 1..10 (the image is 11 high)
   EXPECT_EQ(table.find('\r'), std::string::npos);
   EXPECT_EQ(testing::ResultLines().size(), 23u);
+}
+
+// Every option takes its value as the next argument or joined to it, as
+// users type them: both forms give the same output and the same files.
+TEST(CommandLine, TakesOptionValuesSeparateOrJoined) {
+  TScratchDirectory folder;
+  folder.WriteBitmap("stripes.bmp", testing::VerticalStripes());
+  folder.WriteBitmap("noise.bmp", NoisyBitmap(40, 30));
+  std::filesystem::create_directories("each1");
+  std::filesystem::create_directories("each2");
+  const struct {
+    const char* separate;
+    const char* joined;
+    const char* file1;  // a file each form writes, compared too ("" when none)
+    const char* file2;
+  } cases[] = {
+      {"--lags 12 --profile p1.csv stripes.bmp", "--lags=12 --profile=p2.csv stripes.bmp", "p1.csv", "p2.csv"},
+      {"--region 3,4,20,15 noise.bmp", "--region=3,4,20,15 noise.bmp", "", ""},
+      {"--table -j 2 -o t1.csv noise.bmp stripes.bmp", "--table -j2 -ot2.csv noise.bmp stripes.bmp", "t1.csv",
+       "t2.csv"},
+      {"--each each1 noise.bmp stripes.bmp", "--each=each2 noise.bmp stripes.bmp", "each1/noise.bmp.csv",
+       "each2/noise.bmp.csv"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.joined);
+    const TProcessResult separate = RunCli(c.separate);
+    const std::string separateResult = testing::ReadWholeFile("resultSD.csv");
+    const TProcessResult joined = RunCli(c.joined);
+    EXPECT_EQ(joined.status, 0) << joined.output;
+    EXPECT_EQ(joined.status, separate.status);
+    EXPECT_EQ(joined.output, separate.output);
+    EXPECT_EQ(testing::ReadWholeFile("resultSD.csv"), separateResult);
+    if (*c.file1 != '\0') {
+      const std::string written = testing::ReadWholeFile(c.file1);
+      EXPECT_FALSE(written.empty());
+      EXPECT_EQ(testing::ReadWholeFile(c.file2), written);
+    }
+  }
+  // A missing value is named whichever option lacks it.
+  EXPECT_NE(RunCli("stripes.bmp --region").output.find("--region needs a value"), std::string::npos);
+  EXPECT_NE(RunCli("--table stripes.bmp -o").output.find("-o needs a value"), std::string::npos);
+  // "--name=" is an empty value, not a request for the next argument.
+  EXPECT_NE(RunCli("--each= stripes.bmp noise.bmp").output.find("--each needs a folder"), std::string::npos);
 }
 
 #if defined(MOTTLEX_CLI_DRAWS_PLOTS)

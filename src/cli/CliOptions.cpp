@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 #include "stats/NoiseProfile.h"
 #include "stats/NoiseSums.h"
@@ -153,6 +154,57 @@ std::string StoreEachFolder(const std::string& value, TCliOptions& options) {
   return "";
 }
 
+std::string StoreSpectrum(const std::string& value, TCliOptions& options) {
+  if (value.empty()) return "--spectrum needs a file name (a folder for a table)";
+  options.spectrumPath = value;
+  return "";
+}
+
+std::string StoreSpectrumPlot(const std::string& value, TCliOptions& options) {
+  if (!EndsWith(value, ".png") && !EndsWith(value, ".svg")) return "--spectrum-plot writes a .png or .svg file";
+  options.spectrumPlotPath = value;
+  return "";
+}
+
+std::string StoreSegment(const std::string& value, TCliOptions& options) {
+  options.segment = WholeNumber(value);
+  if (!options.segment || *options.segment < kMinSegmentLength || *options.segment > kMaxSegmentLength) {
+    return "--segment wants a whole number from " + std::to_string(kMinSegmentLength) + " to " +
+           std::to_string(kMaxSegmentLength);
+  }
+  return "";
+}
+
+// A plain decimal number: digits with at most one point ("10", "6.5").
+std::optional<double> DecimalNumber(const std::string& text) {
+  const bool plain = !text.empty() && text.size() <= 20 && text.front() != '.' && text.back() != '.' &&
+                     std::count(text.begin(), text.end(), '.') <= 1 &&
+                     std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) || c == '.'; });
+  if (!plain) return std::nullopt;
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::string StorePeakRatio(const std::string& value, TCliOptions& options) {
+  options.peakRatio = DecimalNumber(value);
+  if (!options.peakRatio || !(*options.peakRatio > kMinPeakRatio) || *options.peakRatio > kMaxPeakRatio) {
+    return "--peak-ratio wants a number above 1, at most 1000000 (e.g. 10 or 6.5)";
+  }
+  return "";
+}
+
+std::string StorePeakNeighbours(const std::string& value, TCliOptions& options) {
+  options.peakNeighbours = WholeNumber(value);
+  if (!options.peakNeighbours || *options.peakNeighbours < kMinPeakNeighbours ||
+      *options.peakNeighbours > kMaxPeakNeighbours) {
+    return "--peak-neighbours wants a whole number from " + std::to_string(kMinPeakNeighbours) + " to " +
+           std::to_string(kMaxPeakNeighbours);
+  }
+  return "";
+}
+
 struct TValueOption {
   const char* name;  // as CLI11 declares it: "--lags", "-j"
   TStoreValue store;
@@ -161,7 +213,8 @@ struct TValueOption {
 const TValueOption kValueOptions[] = {
     {"--plot", StorePlot},       {"--profile", StoreProfile}, {"--lags", StoreLags},
     {"--region", StoreRegion},   {"-j", StoreWorkers},        {"-o", StoreTablePath},
-    {"--each", StoreEachFolder},
+    {"--each", StoreEachFolder}, {"--spectrum", StoreSpectrum}, {"--spectrum-plot", StoreSpectrumPlot},
+    {"--segment", StoreSegment}, {"--peak-ratio", StorePeakRatio}, {"--peak-neighbours", StorePeakNeighbours},
 };
 
 // ---- Parsing -----------------------------------------------------------------
@@ -247,10 +300,18 @@ TParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
   return parsed;
 }
 
+TSpectrumSettings TCliOptions::SpectrumSettings() const {
+  TSpectrumSettings settings;
+  settings.segmentLength = segment.value_or(kDefaultSegmentLength);
+  settings.peaks.ratio = peakRatio.value_or(settings.peaks.ratio);
+  settings.peaks.neighbours = peakNeighbours.value_or(settings.peaks.neighbours);
+  return settings;
+}
+
 std::string ModeError(const TCliOptions& options, bool table) {
   if (table) {
-    if (options.plotPath || options.profilePath) {
-      return "--plot and --profile belong to a run on one FILE, not to a table";
+    if (options.plotPath || options.profilePath || options.spectrumPlotPath) {
+      return "--plot, --profile and --spectrum-plot belong to a run on one FILE, not to a table";
     }
     if (options.lags && *options.lags < kResultLags) {
       return "--lags wants at least " + std::to_string(kResultLags) + " in a table, which shows lags 1 to " +

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/ImageRegion.h"
+#include "stats/NoiseSpectrum.h"
 
 namespace mottlex {
 
@@ -19,10 +20,19 @@ struct TCliOptions {
   std::optional<int> workers;              // -j N
   std::optional<std::string> tablePath;    // -o FILE
   std::optional<std::string> eachFolder;   // --each DIR
+  std::optional<std::string> spectrumPath;      // --spectrum FILE.csv (a table: DIR)
+  std::optional<std::string> spectrumPlotPath;  // --spectrum-plot FILE.png|FILE.svg
+  std::optional<int> segment;                   // --segment N
+  std::optional<double> peakRatio;              // --peak-ratio R
+  std::optional<int> peakNeighbours;            // --peak-neighbours N
   bool help = false;
 
   // Whether the run must gather the noise profile.
   bool WantsProfile() const { return plotPath || profilePath || lags; }
+  // Whether it must compute the noise power spectra.
+  bool WantsSpectrum() const { return spectrumPath || spectrumPlotPath || segment || peakRatio || peakNeighbours; }
+  // The segment length and peak thresholds asked for, defaults elsewhere.
+  TSpectrumSettings SpectrumSettings() const;
 };
 
 struct TParsedOptions {

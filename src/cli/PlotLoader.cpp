@@ -17,12 +17,13 @@ std::string ModulePath() {
 
 }  // namespace
 
-std::string SavePlotThroughModule(const TNoiseProfile& profile, const std::string& path) {
+std::string SavePlotThroughModule(TPlotKind kind, const TNoiseProfile& profile, const std::string& path) {
   const std::string module = ModulePath();
   // Never closed: Qt, once started, stays for the life of the process.
   void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) return "cannot write " + path + ": the plot module cannot be loaded (" + ::dlerror() + ")";
-  const auto entry = reinterpret_cast<TSavePlotEntry>(::dlsym(handle, kSavePlotEntryName));
+  const char* name = kind == TPlotKind::Profile ? kSavePlotEntryName : kSaveSpectrumPlotEntryName;
+  const auto entry = reinterpret_cast<TSavePlotEntry>(::dlsym(handle, name));
   if (entry == nullptr) return "cannot write " + path + ": " + module + " has no plot entry";
   std::string error;
   entry(profile, path, error);

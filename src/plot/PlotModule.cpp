@@ -1,6 +1,7 @@
 #include "PlotModule.h"
 
 #include "ProfilePlot.h"
+#include "SpectrumPlot.h"
 
 extern "C" __attribute__((visibility("default"))) void MottlexSaveProfilePlot(const mottlex::TNoiseProfile& profile,
                                                                             const std::string& path,
@@ -8,5 +9,12 @@ extern "C" __attribute__((visibility("default"))) void MottlexSaveProfilePlot(co
   error = mottlex::SaveProfilePlot(profile, path);
 }
 
-// The entry must keep the type the command line calls it through.
+extern "C" __attribute__((visibility("default"))) void MottlexSaveSpectrumPlot(const mottlex::TNoiseProfile& profile,
+                                                                             const std::string& path,
+                                                                             std::string& error) {
+  error = mottlex::SaveSpectrumPlot(profile, path);
+}
+
+// The entries must keep the type the command line calls them through.
 static_assert(std::is_same_v<decltype(&MottlexSaveProfilePlot), TSavePlotEntry>);
+static_assert(std::is_same_v<decltype(&MottlexSaveSpectrumPlot), TSavePlotEntry>);

@@ -11,4 +11,6 @@
 // clears it.
 using TSavePlotEntry = void (*)(const mottlex::TNoiseProfile& profile, const std::string& path, std::string& error);
 inline constexpr const char* kSavePlotEntryName = "MottlexSaveProfilePlot";
+// The same for the noise power spectra (profile.spectrum).
+inline constexpr const char* kSaveSpectrumPlotEntryName = "MottlexSaveSpectrumPlot";
 inline constexpr const char* kPlotModuleName = "mottlex-plot.so";

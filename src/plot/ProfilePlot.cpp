@@ -13,6 +13,7 @@
 
 #include "output/FixedDecimal.h"
 #include "output/ProfileTable.h"
+#include "PlotFile.h"
 
 namespace mottlex {
 namespace {
@@ -334,6 +335,11 @@ void PaintProfilePlot(QPainter& painter, const QRect& area, const TNoiseProfile&
   painter.setClipRect(area);
   TPlotPainter(painter, area, profile).Paint();
   painter.restore();
+}
+
+std::string SaveProfilePlot(const TNoiseProfile& profile, const std::string& path, int width, int height) {
+  return SavePlotFile(path, width, height, "Noise profile",
+                      [&profile](QPainter& painter, const QRect& area) { PaintProfilePlot(painter, area, profile); });
 }
 
 }  // namespace mottlex

@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 #include <new>
-#include <utility>
+#include <tuple>
 
 namespace mottlex {
 namespace {
@@ -15,13 +15,13 @@ std::mutex& PlannerLock() {
 
 // Deterministic planning (no timing of candidates): the same plan, and so
 // the same digits, on every run.
-fftw_plan MakeBatchPlan(int length, int count) {
+fftw_plan MakeBatchPlan(int length, int count, int distance) {
   const std::size_t bins = static_cast<std::size_t>(length) / 2 + 1;
-  double* in = AllocateReal(static_cast<std::size_t>(length) * count);
+  double* in = AllocateReal(static_cast<std::size_t>(distance) * count);
   fftw_complex* out = AllocateComplex(bins * count);
   int n[] = {length};
   const int outDistance = static_cast<int>(bins);
-  const fftw_plan plan = fftw_plan_many_dft_r2c(1, n, count, in, nullptr, 1, length, out, nullptr, 1, outDistance,
+  const fftw_plan plan = fftw_plan_many_dft_r2c(1, n, count, in, nullptr, 1, distance, out, nullptr, 1, outDistance,
                                                 FFTW_ESTIMATE);
   FreeFftArray(in);
   FreeFftArray(out);
@@ -31,12 +31,13 @@ fftw_plan MakeBatchPlan(int length, int count) {
 
 }  // namespace
 
-fftw_plan BatchPlan(int length, int count) {
+fftw_plan BatchPlan(int length, int count, int distance) {
+  using TKey = std::tuple<int, int, int>;
   // Never destroyed: executions on other threads may still be using them.
-  static std::map<std::pair<int, int>, fftw_plan>* plans = new std::map<std::pair<int, int>, fftw_plan>;
+  static std::map<TKey, fftw_plan>* plans = new std::map<TKey, fftw_plan>;
   const std::lock_guard<std::mutex> lock(PlannerLock());
-  fftw_plan& plan = (*plans)[{length, count}];
-  if (plan == nullptr) plan = MakeBatchPlan(length, count);
+  fftw_plan& plan = (*plans)[{length, count, distance}];
+  if (plan == nullptr) plan = MakeBatchPlan(length, count, distance);
   return plan;
 }
 

@@ -10,10 +10,11 @@
 
 namespace mottlex {
 
-// The plan transforming `count` consecutive real segments of `length`
-// samples into `count` consecutive runs of length / 2 + 1 complex bins, on
-// arrays from AllocateReal / AllocateComplex. Lives as long as the process.
-fftw_plan BatchPlan(int length, int count);
+// The plan transforming `count` real segments of `length` samples, each
+// starting `distance` samples after the one before, into `count` consecutive
+// runs of length / 2 + 1 complex bins, on arrays from AllocateReal /
+// AllocateComplex. Lives as long as the process.
+fftw_plan BatchPlan(int length, int count, int distance);
 
 // Arrays with the alignment the plans were made for; free with FreeFftArray.
 double* AllocateReal(std::size_t count);

@@ -31,9 +31,11 @@ struct TPeakSettings {
   int maxPeaks = 5;
 };
 
+// What the command line accepts: a ratio above kMinPeakRatio, and a
+// neighbourhood of at least the default's 8 bins a side.
 inline constexpr double kMinPeakRatio = 1;
 inline constexpr double kMaxPeakRatio = 1e6;
-inline constexpr int kMinPeakNeighbours = 1;
+inline constexpr int kMinPeakNeighbours = 8;
 inline constexpr int kMaxPeakNeighbours = 2048;
 
 struct TSpectrumSettings {

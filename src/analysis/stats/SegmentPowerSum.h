@@ -20,11 +20,14 @@ class TSegmentPowerSum {
   TSegmentPowerSum& operator=(const TSegmentPowerSum&) = delete;
 
   int Length() const { return length_; }
+  // From one slot to the next, in samples: a little more than Length(), so
+  // that the slots of a batch do not all fall on the same cache sets.
+  int Distance() const { return distance_; }
   std::int64_t Segments() const { return segments_; }
 
   // Room for `wanted` segments or fewer (at least one; `granted` says how
-  // many): runs of Length() samples one after the other, to be filled with
-  // the segments' samples and handed in with Commit(granted).
+  // many): runs of Length() samples, Distance() apart, to be filled with the
+  // segments' samples and handed in with Commit(granted).
   double* Slots(int wanted, int& granted);
   void Commit(int count);
 
@@ -37,6 +40,7 @@ class TSegmentPowerSum {
   void TransformBatch();
 
   int length_;
+  int distance_;
   int bins_;
   int batch_;         // segments per transform call
   fftw_plan_s* plan_;

@@ -2,7 +2,37 @@
 
 #include <algorithm>
 
+#include "VectorClones.h"
+
 namespace mottlex {
+namespace {
+
+// `count` runs of `length` samples from `samples`, one after the other, into
+// slots `distance` apart.
+MOTTLEX_VECTOR_CLONES
+void CopySegments(const std::uint16_t* samples, int count, int length, double* slots, int distance) {
+  for (int s = 0; s < count; ++s) {
+    for (int n = 0; n < length; ++n) slots[std::size_t(s) * distance + n] = samples[std::size_t(s) * length + n];
+  }
+}
+
+// Columns of `rows` rows of `block` (`width` samples a row) into slots
+// `distance` apart: a transposition, in tiles of a few columns so that the
+// rows are read in order and the slots written stay in the cache.
+MOTTLEX_VECTOR_CLONES
+void CopyColumns(const std::uint16_t* block, std::size_t width, int rows, int columns, double* slots,
+                 std::size_t distance) {
+  constexpr int kTile = 16;
+  for (int first = 0; first < columns; first += kTile) {
+    const int tile = std::min(kTile, columns - first);
+    for (int n = 0; n < rows; ++n) {
+      const std::uint16_t* source = block + n * width + first;
+      for (int c = 0; c < tile; ++c) slots[(first + c) * distance + n] = source[c];
+    }
+  }
+}
+
+}  // namespace
 
 TSpectrumObserver::TSpectrumObserver(const TSpectrumSettings& settings, std::optional<TNoiseSpectrum>& result)
     : settings_(settings), result_(result) {}
@@ -31,7 +61,7 @@ void TSpectrumObserver::AddRowSegments(const std::uint16_t* samples) {
   for (std::int32_t done = 0; done < segments;) {
     int granted = 0;
     double* slots = horizontal_->Slots(segments - done, granted);
-    std::copy_n(samples + std::size_t(done) * length, std::size_t(granted) * length, slots);
+    CopySegments(samples + std::size_t(done) * length, granted, length, slots, horizontal_->Distance());
     horizontal_->Commit(granted);
     done += granted;
   }
@@ -49,17 +79,11 @@ void TSpectrumObserver::KeepInBlock(std::int32_t row, const std::uint16_t* sampl
 }
 
 void TSpectrumObserver::AddBlockColumns() {
-  const int length = vertical_->Length();
   const std::size_t width = static_cast<std::size_t>(info_.width);
   for (std::size_t done = 0; done < width;) {
     int granted = 0;
     double* slots = vertical_->Slots(static_cast<int>(std::min<std::size_t>(width - done, 1 << 20)), granted);
-    // Column c of the block becomes segment c: a transposition, row by row
-    // of the block so that its samples are read in order.
-    for (int n = 0; n < length; ++n) {
-      const std::uint16_t* source = block_.data() + n * width + done;
-      for (int c = 0; c < granted; ++c) slots[std::size_t(c) * length + n] = source[c];
-    }
+    CopyColumns(block_.data() + done, width, vertical_->Length(), granted, slots, vertical_->Distance());
     vertical_->Commit(granted);
     done += static_cast<std::size_t>(granted);
   }

@@ -1,4 +1,5 @@
-// The plot as a file: PNG through an image, SVG through Qt's SVG generator.
+#include "PlotFile.h"
+
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -6,7 +7,6 @@
 #include <QSvgGenerator>
 
 #include "PlotApplication.h"
-#include "ProfilePlot.h"
 
 namespace mottlex {
 namespace {
@@ -17,30 +17,31 @@ constexpr int kMaxPlotSide = 8192;
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
-bool WritePng(const TNoiseProfile& profile, QSaveFile& file, int width, int height) {
+bool WritePng(const TPaintPlot& paint, QSaveFile& file, int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
-  PaintProfilePlot(painter, image.rect(), profile);
+  paint(painter, image.rect());
   painter.end();
   return image.save(&file, "PNG");
 }
 
-bool WriteSvg(const TNoiseProfile& profile, QSaveFile& file, int width, int height) {
+bool WriteSvg(const TPaintPlot& paint, const QString& title, QSaveFile& file, int width, int height) {
   QSvgGenerator generator;
   generator.setOutputDevice(&file);
   generator.setSize(QSize(width, height));
   generator.setViewBox(QRect(0, 0, width, height));
-  generator.setTitle("Noise profile");
+  generator.setTitle(title);
   QPainter painter;
   if (!painter.begin(&generator)) return false;
-  PaintProfilePlot(painter, QRect(0, 0, width, height), profile);
+  paint(painter, QRect(0, 0, width, height));
   return painter.end();
 }
 
 }  // namespace
 
-std::string SaveProfilePlot(const TNoiseProfile& profile, const std::string& path, int width, int height) {
+std::string SavePlotFile(const std::string& path, int width, int height, const QString& title,
+                         const TPaintPlot& paint) {
   const QString name = QString::fromStdString(path);
   const QString ending = QFileInfo(name).suffix().toLower();
   if (ending != "png" && ending != "svg") {
@@ -55,7 +56,8 @@ std::string SaveProfilePlot(const TNoiseProfile& profile, const std::string& pat
   if (!file.open(QIODevice::WriteOnly)) {
     return "Cannot write the plot to " + Quoted(path) + ": " + file.errorString().toStdString();
   }
-  const bool drawn = ending == "png" ? WritePng(profile, file, width, height) : WriteSvg(profile, file, width, height);
+  const bool drawn =
+      ending == "png" ? WritePng(paint, file, width, height) : WriteSvg(paint, title, file, width, height);
   if (!drawn || !file.commit()) {
     return "Cannot write the plot to " + Quoted(path) + ": " + file.errorString().toStdString();
   }

@@ -14,9 +14,12 @@ namespace {
 
 const char* const kUsage =
     "Usage: mottlex-cli [--lags N] [--plot FILE.png|FILE.svg] [--profile FILE.csv]\n"
+    "                   [--spectrum FILE.csv] [--spectrum-plot FILE.png|FILE.svg]\n"
+    "                   [--segment N] [--peak-ratio R] [--peak-neighbours N]\n"
     "                   [--region X,Y,W,H] FILE\n"
     "       mottlex-cli [--table] [-j N] [-o TABLE.csv] [--each DIR] [--lags N]\n"
-    "                   [--region X,Y,W,H] FILE|FOLDER...\n"
+    "                   [--spectrum DIR] [--segment N] [--peak-ratio R]\n"
+    "                   [--peak-neighbours N] [--region X,Y,W,H] FILE|FOLDER...\n"
     "       mottlex-cli --help\n"
     "\n"
     "An option's value follows it as the next argument or joined to it:\n"
@@ -51,6 +54,27 @@ const char* const kUsage =
     "  --profile FILE    writes the profile table: lag, vertical SD, ratio and\n"
     "                    count, horizontal SD, ratio and count; one line a lag\n"
     "\n"
+    "The noise power spectrum (any of the options below): each row (Hori.) and\n"
+    "column (Vert.) is cut into segments of N pixels from its start, each\n"
+    "segment's own mean taken out, and |DFT_k|^2 / N averaged over them, for\n"
+    "k = 0..N/2 at k/N cycles per pixel. Printed after the fields: the segment\n"
+    "length each direction used and its periodic components (\"Periodic -\n"
+    "Vert.: 0.12500 c/px, period 8.00 px, amplitude 3.2, 12.5 % of the\n"
+    "variance\"; c/mm and mm too when the file states its resolution), or none:\n"
+    "  --spectrum FILE   writes the spectrum: direction,k,freq_cpp,freq_cpmm,power\n"
+    "                    (v first, then h), one line a bin\n"
+    "  --spectrum-plot FILE  draws both spectra on a logarithmic power axis, the\n"
+    "                    peaks labelled with their period, into a PNG or SVG\n"
+    "  --segment N       the segment length, 16..4096 (default 256; a shorter\n"
+    "                    side uses its own length, and the vertical segment of an\n"
+    "                    image wider than 4096 is at most 2^24 / width rows, a\n"
+    "                    power of two)\n"
+    "  --peak-ratio R    a bin is a periodic component when its power is above R\n"
+    "                    times the median of its neighbours (default 10, above 1)\n"
+    "  --peak-neighbours N  the bins on each side whose median that is, 8..2048\n"
+    "                    (default 8); adjacent bins above the mark are one\n"
+    "                    component, the strongest five are printed\n"
+    "\n"
     "  --region X,Y,W,H  measures only the W x H pixels whose top-left corner is\n"
     "                    X pixels from the left and Y from the top of the picture\n"
     "                    as displayed: the result is that of a file holding only\n"
@@ -80,15 +104,20 @@ const char* const kUsage =
     "                    (NAME: the image's file name, e.g. scan01.png.csv)\n"
     "  --lags N          the lag up to which grain lengths are sought, 10..1000\n"
     "                    (default 64)\n"
+    "  --spectrum DIR    also writes each image's spectrum to DIR/NAME.spectrum.csv\n"
+    "Any of --spectrum, --segment, --peak-ratio and --peak-neighbours adds the\n"
+    "columns peak_v,period_v_px,peak_h,period_h_px: the strongest periodic\n"
+    "component of each direction, in cycles per pixel (five decimals) and its\n"
+    "period in pixels (two decimals); empty when there is none.\n"
     "While a table is made, a progress line is shown on standard error when it\n"
     "is a terminal.\n"
     "\n"
     "Exit status:\n"
     "  0  measured (\"Success!!\"), or the image has no noise; in table mode:\n"
     "     every image was\n"
-    "  1  the input, the result file, the plot, the profile file or standard\n"
-    "     output failed (see the log line or standard error); in table mode: any\n"
-    "     image failed, or the table could not be written\n"
+    "  1  the input, the result file, a plot, the profile or spectrum file or\n"
+    "     standard output failed (see the log line or standard error); in table\n"
+    "     mode: any image failed, or the table could not be written\n"
     "  2  usage error, or (one FILE) a --region that does not fit the image\n"
     "  3  the image is smaller than 11 x 11 pixels (message on standard error)\n";
 
@@ -310,9 +339,10 @@ TSpectrumSettings TCliOptions::SpectrumSettings() const {
 
 std::string ModeError(const TCliOptions& options, bool table) {
   if (table) {
-    if (options.plotPath || options.profilePath || options.spectrumPlotPath) {
-      return "--plot, --profile and --spectrum-plot belong to a run on one FILE, not to a table";
+    if (options.plotPath || options.profilePath) {
+      return "--plot and --profile belong to a run on one FILE, not to a table";
     }
+    if (options.spectrumPlotPath) return "--spectrum-plot belongs to a run on one FILE, not to a table";
     if (options.lags && *options.lags < kResultLags) {
       return "--lags wants at least " + std::to_string(kResultLags) + " in a table, which shows lags 1 to " +
              std::to_string(kResultLags);

@@ -1,8 +1,5 @@
 #include "SingleRun.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
 
 #include "ConsoleReporter.h"
@@ -13,22 +10,13 @@
 #include "output/SpectrumTable.h"
 #include "run/AnalysisRun.h"
 #include "RunMessages.h"
+#include "TextFile.h"
 #if defined(MOTTLEX_HAVE_PLOT)
 #include "PlotLoader.h"
 #endif
 
 namespace mottlex {
 namespace {
-
-// Empty, or what went wrong, naming the file.
-std::string WriteTextFile(const std::string& path, const std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return "cannot write " + path + ": " + std::strerror(errno);
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const int error = errno;
-  if (std::fclose(file) != 0 || !written) return "cannot write " + path + ": " + std::strerror(written ? errno : error);
-  return "";
-}
 
 std::string SavePlot([[maybe_unused]] TPlotKind kind, [[maybe_unused]] const TNoiseProfile& profile,
                      const std::string& path) {

@@ -8,6 +8,7 @@
 
 #include "image/ImageRegion.h"
 #include "image/ImageStore.h"
+#include "stats/NoiseSpectrum.h"
 #include "Outcomes.h"
 #include "RunReporter.h"
 #include "TableRow.h"
@@ -18,6 +19,8 @@ struct TTableSettings {
   int grainLags = 64;                    // the lag up to which grain lengths are sought
   std::optional<TImageRegion> region;
   std::optional<std::string> eachFolder;  // where each image's result file goes
+  std::optional<TSpectrumSettings> spectrum;   // the peak columns
+  std::optional<std::string> spectrumFolder;   // where each image's spectrum file goes
 };
 
 // `file` measured with `store` (a loaded bitmap's pixels); never throws for a
@@ -26,5 +29,9 @@ TImageMeasurement MeasureForTable(const std::string& file, const TTableSettings&
 
 // The result file an image gets under --each: DIR/<its file name>.csv.
 std::string EachResultFile(const std::string& folder, const std::string& file);
+
+// The spectrum file an image gets under --spectrum DIR:
+// DIR/<its file name>.spectrum.csv.
+std::string EachSpectrumFile(const std::string& folder, const std::string& file);
 
 }  // namespace mottlex

@@ -4,6 +4,7 @@
 
 #include "output/FixedDecimal.h"
 #include "output/ProfileTable.h"
+#include "output/SpectrumTable.h"
 #include "stats/NoiseSums.h"
 
 namespace mottlex {
@@ -14,7 +15,7 @@ std::string HeaderText() {
   for (const char* direction : {"rv", "rh"}) {
     for (int lag = 1; lag <= kResultLags; ++lag) (header += ',').append(direction).append(std::to_string(lag));
   }
-  return header + ",grain_v,grain_h\n";
+  return header + ",grain_v,grain_h";
 }
 
 std::string OutcomeField(const TImageMeasurement& measurement) {
@@ -41,11 +42,19 @@ std::vector<std::string> NumberFields(const TImageMeasurement& measurement) {
   return fields;
 }
 
+// peak_v, period_v_px, peak_h, period_h_px.
+std::vector<std::string> PeakFields(const TImageMeasurement& measurement) {
+  const TNoiseProfile& profile = measurement.profile;
+  if (measurement.failed || !profile.measured || !profile.spectrum) return std::vector<std::string>(4);
+  std::vector<std::string> fields = StrongestPeakFields(profile.spectrum->vertical);
+  for (std::string& field : StrongestPeakFields(profile.spectrum->horizontal)) fields.push_back(std::move(field));
+  return fields;
+}
+
 }  // namespace
 
-const std::string& TableHeaderLine() {
-  static const std::string header = HeaderText();
-  return header;
+std::string TableHeaderLine(bool spectrum) {
+  return HeaderText() + (spectrum ? ",peak_v,period_v_px,peak_h,period_h_px" : "") + "\n";
 }
 
 std::string CsvField(const std::string& text) {
@@ -59,12 +68,15 @@ std::string CsvField(const std::string& text) {
 }
 
 std::string TableLine(const std::string& file, const TImageMeasurement& measurement,
-                      const std::optional<TImageRegion>& region) {
+                      const std::optional<TImageRegion>& region, bool spectrum) {
   const int bits = measurement.profile.bitsPerSample;
   std::string line = CsvField(file) + "," + CsvField(OutcomeField(measurement)) + "," +
                      OptionalNumber(measurement.width) + "," + OptionalNumber(measurement.height) + "," +
                      (bits > 0 ? std::to_string(bits) : "") + "," + (region ? CsvField(RegionText(*region)) : "");
   for (const std::string& field : NumberFields(measurement)) line += "," + field;
+  if (spectrum) {
+    for (const std::string& field : PeakFields(measurement)) line += "," + field;
+  }
   return line + "\n";
 }
 

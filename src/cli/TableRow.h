@@ -21,15 +21,18 @@ struct TImageMeasurement {
   TNoiseProfile profile;  // its numbers count only when profile.measured
 };
 
-// The header line, LF-ended.
-const std::string& TableHeaderLine();
+// The header line, LF-ended; with `spectrum`, ending in the strongest peak
+// of each direction: peak_v,period_v_px,peak_h,period_h_px.
+std::string TableHeaderLine(bool spectrum = false);
 
 // `text` as one field: quoted (inner quotes doubled) when it holds a comma,
 // a quote or a line break.
 std::string CsvField(const std::string& text);
 
-// The line for the image at `file` (as given), LF-ended.
+// The line for the image at `file` (as given), LF-ended; with `spectrum`,
+// the four peak fields too (empty when the image has no spectrum or a
+// direction no peak).
 std::string TableLine(const std::string& file, const TImageMeasurement& measurement,
-                      const std::optional<TImageRegion>& region);
+                      const std::optional<TImageRegion>& region, bool spectrum = false);
 
 }  // namespace mottlex

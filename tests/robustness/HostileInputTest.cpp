@@ -575,12 +575,20 @@ std::string ReferenceResult(const TBitmapRecipe& recipe) {
   return ReadResultFile(folder.Path());
 }
 
-void ExpectRun(const TPrepare& prepare, const TExpected& expected) {
+// How a case is run: as a plain run, or asking for the spectrum file too.
+enum class TRunWith { Nothing, Spectrum };
+
+void ExpectRun(const TPrepare& prepare, const TExpected& expected, TRunWith with = TRunWith::Nothing) {
   const testing::TTempFolder folder;
   testing::WriteAllText(folder / "resultSD.csv", kEarlierResult);
   const std::string argument = prepare(folder.Path());
 
-  const TCliRun run = RunCli(argument, folder.Path());
+  const TCliRun run = with == TRunWith::Nothing
+                          ? RunCli(argument, folder.Path())
+                          : RunCliWith({"--spectrum", "spectrum.csv", "--segment", "16", "--", argument}, folder.Path());
+  // The spectrum file comes with a measured image only.
+  EXPECT_EQ(std::filesystem::exists(folder / "spectrum.csv"),
+            with == TRunWith::Spectrum && expected.result == TResultState::AsReference);
 
   EXPECT_EQ(run.exitStatus, expected.exitStatus) << run.standardError;
   EXPECT_EQ(run.LogLines(), LogOf(expected.log));
@@ -609,6 +617,12 @@ TEST_P(HostileInputTest, EndsWithItsMessageAndKeepsEarlierResult) {
   ExpectRun(GetParam().prepare, GetParam().expected);
 }
 
+// The spectrum reads the same rows: every case ends the same way with it,
+// and only a measured image leaves a spectrum file.
+TEST_P(HostileInputTest, EndsTheSameWayWithTheSpectrum) {
+  ExpectRun(GetParam().prepare, GetParam().expected, TRunWith::Spectrum);
+}
+
 std::string CaseName(const ::testing::TestParamInfo<THostileCase>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Contents, HostileInputTest, ::testing::ValuesIn(ContentCases()), CaseName);
@@ -616,6 +630,33 @@ INSTANTIATE_TEST_SUITE_P(Png, HostileInputTest, ::testing::ValuesIn(PngCases()),
 INSTANTIATE_TEST_SUITE_P(Tiff, HostileInputTest, ::testing::ValuesIn(TiffCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Pnm, HostileInputTest, ::testing::ValuesIn(PnmCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Paths, HostileInputTest, ::testing::ValuesIn(PathCases()), CaseName);
+
+// ---- Spectrum options that make no sense -------------------------------
+
+// A bad value is the caller's mistake: a usage error before any reading, the
+// earlier result file kept and no spectrum file.
+TEST(HostileSpectrumOptionTest, ABadValueIsAUsageError) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--segment", "15"},        {"--segment", "4097"},         {"--segment", "-256"},
+      {"--segment", "1e3"},       {"--segment", "99999999999"},  {"--peak-ratio", "1"},
+      {"--peak-ratio", "nan"},    {"--peak-ratio", "inf"},       {"--peak-ratio", "-10"},
+      {"--peak-neighbours", "0"}, {"--spectrum-plot", "s.bmp"},  {"--spectrum="},
+  };
+  for (const std::vector<std::string>& options : cases) {
+    SCOPED_TRACE(options.front() + " " + options.back());
+    const testing::TTempFolder folder;
+    testing::WriteAllText(folder / "resultSD.csv", kEarlierResult);
+    testing::WriteAllBytes(folder / "image.bmp", Noisy(16, 16));
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"--spectrum", "spectrum.csv", "image.bmp"});
+    if (options.front() == "--spectrum=") arguments = {"--spectrum=", "image.bmp"};
+    const TCliRun run = RunCliWith(arguments, folder.Path());
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_EQ(ReadResultFile(folder.Path()), kEarlierResult);
+    EXPECT_FALSE(std::filesystem::exists(folder / "spectrum.csv"));
+  }
+}
 
 // ---- Headers cut at every byte -------------------------------------------
 

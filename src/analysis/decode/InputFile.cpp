@@ -77,6 +77,9 @@ bool TByteStream::Refill(std::size_t wanted) {
 }
 
 std::size_t TByteStream::Read(void* out, std::size_t count) {
+  // A row of width 0 asks for nothing, from an empty buffer whose pointer
+  // memcpy must not be given.
+  if (count == 0) return 0;
   auto* bytes = static_cast<std::uint8_t*>(out);
   std::size_t done = std::min(count, end_ - position_);
   std::memcpy(bytes, buffer_.data() + position_, done);

@@ -5,7 +5,9 @@
 //     time; target: with spectra at most 1.5x the plain run);
 //   * peak resident memory of a mottlex-cli process (target: at most 64 MiB
 //     plus FFTW's plans).
-// Also the spectra alone on the same rows in memory, for reference.
+// Also the spectra alone on the same rows in memory, and FFTW's transforms
+// alone on as many samples (both directions' worth, L = 256), the floor no
+// arrangement of the rest can go below.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -24,6 +26,7 @@
 
 #include "BenchFixture.h"
 #include "run/AnalysisRun.h"
+#include "stats/FftPlans.h"
 #include "stats/SpectrumObserver.h"
 #include "TiffWriter.h"
 
@@ -136,6 +139,19 @@ void SpectraAlone(const std::vector<std::uint16_t>& row, int segment) {
   Check(result.has_value(), "the observer gave no spectrum");
 }
 
+// 2 x 10^8 samples through FFTW in batches of 128 segments of 256.
+void TransformsAlone() {
+  constexpr int kLength = 256, kBatch = 128;
+  const fftw_plan plan = mottlex::BatchPlan(kLength, kBatch, kLength);
+  double* in = mottlex::AllocateReal(std::size_t{kLength} * kBatch);
+  fftw_complex* out = mottlex::AllocateComplex(std::size_t{kLength / 2 + 1} * kBatch);
+  for (int i = 0; i < kLength * kBatch; ++i) in[i] = (i * 7919) % 65536;
+  const std::int64_t calls = 2 * std::int64_t{kSide} * kSide / (kLength * kBatch);
+  for (std::int64_t c = 0; c < calls; ++c) fftw_execute_dft_r2c(plan, in, out);
+  mottlex::FreeFftArray(in);
+  mottlex::FreeFftArray(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,6 +177,7 @@ int main(int argc, char** argv) {
   std::mt19937 random(9);
   for (auto& s : row) s = static_cast<std::uint16_t>(random() & 0xFFFF);
   const TTiming alone = Median(repetitions, [&] { SpectraAlone(row, 256); });
+  const TTiming transforms = Median(repetitions, TransformsAlone);
 
   auto report = [&](const char* what, const TTiming& t) {
     const double ratio = t.wallMs / plain.wallMs;
@@ -173,6 +190,8 @@ int main(int argc, char** argv) {
   report("run with both spectra, L = 4096", longest);
   std::printf("%-36s %8.1f ms wall %8.1f ms cpu   (the rows from memory, for reference)\n",
               "both spectra alone, L = 256", alone.wallMs, alone.processorMs);
+  std::printf("%-36s %8.1f ms wall %8.1f ms cpu   %5.2fx the plain run's cpu\n", "FFTW's transforms alone, 2 x 10^8",
+              transforms.wallMs, transforms.processorMs, transforms.processorMs / plain.processorMs);
   auto memory = [](const char* what, double peak) {
     std::printf("%-36s %8.1f MiB peak resident memory of mottlex-cli (target <= 64: %s)\n", what, peak,
                 peak <= 64 ? "met" : "MISSED");

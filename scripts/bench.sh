@@ -3,7 +3,8 @@
 # operations of one run against the plain way, then whole processes, then
 # the streamed formats against the uncompressed bitmap and the decoding
 # libraries alone (MOTTLEX_FORMAT_RUNS repetitions, default 5), then table
-# mode against one process per file.
+# mode against one process per file, then the noise power spectra against the
+# plain run (MOTTLEX_SPECTRUM_RUNS repetitions, default 5).
 # MOTTLEX_BENCH_REPETITIONS and MOTTLEX_PROCESS_RUNS change how often each
 # figure is taken; further arguments go to mottlex-bench (for example
 # --benchmark_filter=MeasureNoise). MOTTLEX_TABLE_FILES and
@@ -17,7 +18,8 @@ table_files=${MOTTLEX_TABLE_FILES:-200}
 table_rounds=${MOTTLEX_TABLE_ROUNDS:-3}
 
 for program in "$build/bench/mottlex-bench" "$build/bench/process-figures" "$build/bench/format-bench" \
-               "$build/bench/literal-baseline" "$build/bench/table-figures" "$build/mottlex-cli"; do
+               "$build/bench/literal-baseline" "$build/bench/table-figures" "$build/bench/spectrum-bench" \
+               "$build/mottlex-cli"; do
   if [[ ! -x $program ]]; then
     echo "bench.sh: $program is missing; build with MOTTLEX_WITH_BENCH=ON (make bench does)" >&2
     exit 1
@@ -52,4 +54,6 @@ echo
 "$build/bench/format-bench" "$build/mottlex-cli" "${MOTTLEX_FORMAT_RUNS:-5}"
 echo
 "$build/bench/table-figures" "$build/mottlex-cli" "$table_files" "$table_rounds"
+echo
+"$build/bench/spectrum-bench" "$build/mottlex-cli" "${MOTTLEX_SPECTRUM_RUNS:-5}"
 echo "Load after the run:$(uptime | sed 's/.*load average//')"

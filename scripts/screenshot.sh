@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the main window after one Execute on the sample image to
 # docs/window.png, and the profile window Profile then opens to
-# docs/profile.png, on Qt's offscreen platform (no display needed).
+# docs/profile.png, on Qt's offscreen platform (no display needed); and the
+# spectra of the banded sample print to docs/spectrum.png.
 # Usage: bash scripts/screenshot.sh [BUILD-FOLDER]
 set -euo pipefail
 build=${1:-build}
@@ -14,7 +15,9 @@ fi
 # The run writes resultSD.csv: work on a copy of the sample, not in it.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$build/sample/xxx.bmp" "$work/"
+cp "$build/sample/xxx.bmp" "$build/sample/banded.png" "$work/"
 mkdir -p "$root/docs"
 QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$tool" "$work" "$root/docs/window.png" "$root/docs/profile.png"
-echo "Wrote docs/window.png and docs/profile.png"
+cli="$(cd "$build" && pwd)/mottlex-cli"
+(cd "$work" && LC_ALL=C.UTF-8 "$cli" --spectrum-plot "$root/docs/spectrum.png" banded.png >/dev/null)
+echo "Wrote docs/window.png, docs/profile.png and docs/spectrum.png"

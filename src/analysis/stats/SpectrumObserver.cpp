@@ -82,7 +82,7 @@ void TSpectrumObserver::AddBlockColumns() {
   const std::size_t width = static_cast<std::size_t>(info_.width);
   for (std::size_t done = 0; done < width;) {
     int granted = 0;
-    double* slots = vertical_->Slots(static_cast<int>(std::min<std::size_t>(width - done, 1 << 20)), granted);
+    double* slots = vertical_->Slots(static_cast<int>(width - done), granted);
     CopyColumns(block_.data() + done, width, vertical_->Length(), granted, slots, vertical_->Distance());
     vertical_->Commit(granted);
     done += static_cast<std::size_t>(granted);

@@ -148,6 +148,32 @@ void ExpectAgrees(const TDirectionSpectrum& spectrum, const TReference& referenc
   EXPECT_NEAR(spectrum.MeanVariance(), level, 1e-12 * std::max(level, 1.0));
 }
 
+// The variance identity alone, for pictures too large for the plain
+// transform: the mean of P over all L bins against the segments' mean
+// variance (divisor L), computed directly in extended precision.
+void ExpectVarianceIdentity(const TDirectionSpectrum& spectrum, const TPicture& picture, bool vertical) {
+  const int length = spectrum.segmentLength;
+  const std::int32_t lines = vertical ? picture.width : picture.height;
+  const std::int32_t along = vertical ? picture.height : picture.width;
+  long double sum = 0;
+  std::int64_t segments = 0;
+  for (std::int32_t line = 0; line < lines; ++line) {
+    for (std::int32_t start = 0; start + length <= along; start += length, ++segments) {
+      long double mean = 0, squares = 0;
+      for (int n = 0; n < length; ++n) mean += vertical ? picture.At(start + n, line) : picture.At(line, start + n);
+      mean /= length;
+      for (int n = 0; n < length; ++n) {
+        const long double d = (vertical ? picture.At(start + n, line) : picture.At(line, start + n)) - mean;
+        squares += d * d;
+      }
+      sum += squares / length;
+    }
+  }
+  EXPECT_EQ(spectrum.segments, segments);
+  const double expected = static_cast<double>(sum / segments);
+  EXPECT_NEAR(spectrum.MeanVariance(), expected, 1e-12 * std::max(expected, 1.0));
+}
+
 struct TReferenceCase {
   const char* name;
   TPicture picture;
@@ -312,6 +338,8 @@ TEST(NoiseSpectrum, ASinusoidOnABinIsOnePeakWithItsAmplitudeInItsDirectionOnly) 
     const double share = c.amplitude * c.amplitude / 2 / (c.amplitude * c.amplitude / 2 + 75);
     EXPECT_NEAR(peak.varianceShare, share, 0.02 * share);
     EXPECT_THAT(plain.peaks, ::testing::IsEmpty());
+    ExpectVarianceIdentity(spectrum.horizontal, picture, false);
+    ExpectVarianceIdentity(spectrum.vertical, picture, true);
   }
 }
 
@@ -328,6 +356,8 @@ TEST(NoiseSpectrum, TwoSuperposedPeriodsAreTwoPeaksStrongestFirst) {
   EXPECT_EQ(spectrum.horizontal.peaks[1].bin, 5);
   EXPECT_NEAR(spectrum.horizontal.peaks[1].amplitude, 12, 0.12);
   EXPECT_THAT(spectrum.vertical.peaks, ::testing::IsEmpty());
+  ExpectVarianceIdentity(spectrum.horizontal, picture, false);
+  ExpectVarianceIdentity(spectrum.vertical, picture, true);
 }
 
 TEST(NoiseSpectrum, WhiteNoiseIsFlatNearItsVariance) {
@@ -344,6 +374,7 @@ TEST(NoiseSpectrum, WhiteNoiseIsFlatNearItsVariance) {
     }
     EXPECT_NEAR(direction->MeanVariance(), expected, 0.02 * expected);
     EXPECT_THAT(direction->peaks, ::testing::IsEmpty());
+    ExpectVarianceIdentity(*direction, picture, direction == &spectrum.vertical);
   }
 }
 
@@ -394,6 +425,7 @@ TEST(NoiseSpectrum, StripesOfOnePixelAreAllAtTheNyquistBin) {
     EXPECT_NEAR(across.peaks[0].amplitude, 127.5, 1e-9);
     EXPECT_NEAR(across.peaks[0].varianceShare, 1, 1e-12);
     EXPECT_NEAR(across.MeanVariance(), 127.5 * 127.5, 1e-9);
+    ExpectVarianceIdentity(across, picture, !c.alongRows);
     EXPECT_THAT(along.power, ::testing::Each(0.0));
     EXPECT_THAT(along.peaks, ::testing::IsEmpty());
   }
@@ -464,6 +496,7 @@ TEST(NoiseSpectrum, EveryRowOrderGivesTheDigitsOfTheSamePicture) {
     ASSERT_TRUE(fromPng.spectrum);
     EXPECT_EQ(fromPng.spectrum->vertical.segments, 4 * width);
     ExpectAgrees(fromPng.spectrum->vertical, PlainSpectrum(picture, 32, true));
+    ExpectVarianceIdentity(fromPng.spectrum->horizontal, picture, false);
     for (const std::string& bitmap : {bottomUp, topDown}) {
       SCOPED_TRACE(bitmap);
       const TNoiseProfile fromBitmap = RunWithSpectrum(bitmap, Segment(32));
@@ -504,6 +537,8 @@ TEST(NoiseSpectrum, AStatedResolutionGivesCyclesPerMillimetreAndMillimetres) {
   ASSERT_TRUE(profile.spectrum);
   const TDirectionSpectrum& vertical = profile.spectrum->vertical;
   ASSERT_FALSE(vertical.peaks.empty());
+  ExpectVarianceIdentity(vertical, picture, true);
+  ExpectVarianceIdentity(profile.spectrum->horizontal, picture, false);
   const TSpectrumPeak& band = vertical.peaks.front();
   EXPECT_EQ(band.bin, 8);  // period 8 of 64
   EXPECT_NEAR(*vertical.PerMillimetre(band.frequency), 0.125 * 23.622, 1e-12);
@@ -585,6 +620,8 @@ TEST(NoiseSpectrum, AgreesWithTheLagProfile) {
   TPngRecipe recipe = GrayPng(side, side, TPngColour::Gray, 16, [&](int r, int c) { return picture.At(r, c); });
   TNoiseProfile profile = RunWithSpectrum(folder.WriteFile("blurred.png", EncodePng(recipe)), Segment(length));
   ASSERT_TRUE(profile.spectrum);
+  ExpectVarianceIdentity(profile.spectrum->vertical, picture, true);
+  ExpectVarianceIdentity(profile.spectrum->horizontal, picture, false);
   ASSERT_GE(profile.lags.size(), 10u);
   for (auto [direction, statistic] : {std::pair{&TNoiseSpectrum::vertical, &TProfileLag::vertical},
                                       std::pair{&TNoiseSpectrum::horizontal, &TProfileLag::horizontal}}) {

@@ -4,9 +4,10 @@
 // and an earlier "resultSD.csv" untouched; an accepted one stores exactly the
 // pixel bytes its header points at, or, when streamed, leaves the store alone
 // and is measured or ends with the message of the row that failed. Other
-// formats must end in one of the run's ways out. Every run also computes the
-// noise power spectra, with a segment length taken from the input's size:
-// a measured image has both, within the bounds any samples allow, and a
+// formats must end in one of the run's ways out; bytes of no format, named
+// other than *.bmp, are no supported image. Every run also computes the noise
+// power spectra, with a segment length taken from the input's size: a
+// measured image has both, within the bounds any samples allow, and a
 // refused one none.
 #include <fcntl.h>
 #include <unistd.h>
@@ -191,9 +192,11 @@ bool Measured(const TRecordingReporter& reporter) {
   return reporter.log.back() == "Success!!" || reporter.log.back() == "This image has no noise.";
 }
 
-// Runs the analysis on the scratch input, with the spectra; true when it
-// ended with the invalid-operation error.
-bool RunOnInput(TRecordingReporter& reporter, std::size_t size, mottlex::TNoiseProfile& profile) {
+// Runs the analysis on the scratch input `name`, with the spectra (the
+// segment length from `size`); true when it ended with the invalid-operation
+// error.
+bool RunOnInput(TRecordingReporter& reporter, std::size_t size, mottlex::TNoiseProfile& profile,
+                const char* name = fz::kInputName) {
   try {
     mottlex::TRunOptions options;
     options.store = &fz::MarkedStore();
@@ -201,7 +204,7 @@ bool RunOnInput(TRecordingReporter& reporter, std::size_t size, mottlex::TNoiseP
     options.profile = &profile;
     options.profileLags = mottlex::kResultLags;
     options.spectrum = mottlex::TSpectrumSettings{static_cast<int>(16 + size % 48), {}};
-    mottlex::RunAnalysis(fz::kInputName, reporter, options);
+    mottlex::RunAnalysis(name, reporter, options);
   } catch (const mottlex::EInvalidOp&) {
     return true;
   }
@@ -215,8 +218,27 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+// Bytes of no format under a name that is not *.bmp: refused as no
+// supported image, the earlier result file kept.
+void RequireUnsupportedUnderOtherName(const std::uint8_t* data, std::size_t size) {
+  fz::WriteScratchFile(fz::kOtherInputName, data, size);
+  fz::WriteScratchFile(kResultName, kEarlierResult, sizeof kEarlierResult - 1);
+  TRecordingReporter reporter;
+  mottlex::TNoiseProfile profile;
+  Require(!RunOnInput(reporter, size, profile, fz::kOtherInputName), "an unknown file raises no error");
+  Require(!profile.spectrum, "an unknown file gives no spectrum");
+  const std::string message = mottlex::ReportOf(mottlex::TLoadOutcome::NotSupportedImage).message;
+  Require(reporter.log == std::vector<std::string>{"I am working...", message}, "an unknown file is no supported image");
+  Require(reporter.sizeCalls == 0 && reporter.resultCalls == 0, "an unknown file shows nothing");
+  Require(ReadResult() == kEarlierResult, "an unknown file keeps the earlier result file");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (mottlex::SniffImageFormat(data, size) != mottlex::TImageFormat::Bitmap) {
+  const mottlex::TImageFormat format = mottlex::SniffImageFormat(data, size);
+  if (format == mottlex::TImageFormat::Unknown) RequireUnsupportedUnderOtherName(data, size);
+  // Unknown bytes under the name input.bmp go to the bitmap loader, whose
+  // refusal the reference reading predicts.
+  if (format != mottlex::TImageFormat::Bitmap && format != mottlex::TImageFormat::Unknown) {
     fz::WriteScratchFile(fz::kInputName, data, size);
     fz::WriteScratchFile(kResultName, kEarlierResult, sizeof kEarlierResult - 1);
     TRecordingReporter reporter;

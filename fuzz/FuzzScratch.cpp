@@ -22,7 +22,7 @@ std::string scratchFolder;
 
 // Leaves nothing behind when the fuzzer ends normally.
 void RemoveScratchFolder() {
-  for (const char* name : {kInputName, "resultSD.csv"}) ::unlink((scratchFolder + "/" + name).c_str());
+  for (const char* name : {kInputName, kOtherInputName, "resultSD.csv"}) ::unlink((scratchFolder + "/" + name).c_str());
   ::rmdir(scratchFolder.c_str());
 }
 

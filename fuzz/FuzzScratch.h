@@ -13,6 +13,8 @@
 namespace mottlex::fuzz {
 
 inline constexpr char kInputName[] = "input.bmp";
+// The same input under a name that does not say bitmap.
+inline constexpr char kOtherInputName[] = "input.png";
 
 // Makes a private scratch folder (in memory when /dev/shm is there) the
 // current directory. Call once, from LLVMFuzzerInitialize.

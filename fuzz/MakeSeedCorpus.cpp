@@ -1,12 +1,14 @@
 // Writes the fuzzers' seed corpus: well-formed bitmaps of every header form
 // and size class, and their near misses; PNG files of every form the PNG
 // reader meets; PGM, PPM and PBM files of every form; Tiff files of every
-// stored form. Usage: make-fuzz-seeds FOLDER (bitmaps go to FOLDER/run,
-// header-target inputs to FOLDER/header, PNG files to FOLDER/png, PNM files
-// to FOLDER/pnm, Tiff files to FOLDER/tiff).
+// stored form; a few files of no format at all. Usage: make-fuzz-seeds
+// FOLDER (bitmaps and files of no format go to FOLDER/run, header-target
+// inputs to FOLDER/header, PNG files to FOLDER/png, PNM files to FOLDER/pnm,
+// Tiff files to FOLDER/tiff).
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "BitmapWriter.h"
 #include "PngWriter.h"
@@ -132,6 +134,12 @@ std::vector<TSeed> Seeds() {
       {"rle8-escapes", HandMadeRle8()},
       {"rle8-edges", EdgeRle8()},
       {"rle8-wide-2001x2", Blotchy(2001, 2, [](mottlex::TBitmapRecipe& s) { s.compression = 1; })},
+      {"rle8-aligned-rows-13x11", Blotchy(13, 11,
+                                          [](mottlex::TBitmapRecipe& s) {
+                                            s.compression = 1;
+                                            s.rleAlignedRows = true;
+                                            s.paletteEntries = 0;
+                                          })},
       {"wide-2001x3", Noisy(2001, 3)},
       {"depth-4", Noisy(12, 12,
                         [](mottlex::TBitmapRecipe& s) {
@@ -382,6 +390,12 @@ int main(int argc, char** argv) {
   ok = ok && WritePngSeeds(folder);
   ok = ok && WritePnmSeeds(folder);
   ok = ok && WriteTiffSeeds(folder);
+  // Files of no format we read (the run target also gives them another name).
+  for (const auto& [name, text] : {std::pair<const char*, std::string>{"unknown-empty", ""},
+                                   {"unknown-text", "width,height\r\n640,480\r\n"},
+                                   {"unknown-gif", std::string("GIF89a\x10\0\x10\0\x80\0\0", 13)}}) {
+    ok = ok && mottlex::WriteBytes((folder / "run" / (std::string(name) + ".bin")).string(), Bytes(text.begin(), text.end()));
+  }
   if (!ok) {
     std::cerr << "make-fuzz-seeds: cannot write to " << folder << '\n';
     return 1;

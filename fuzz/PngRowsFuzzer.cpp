@@ -71,7 +71,7 @@ void RequireInfoOfHeader(const std::uint8_t* header, const mottlex::TLoadResult&
   const bool palette = header[kColourTypeAt] == 3;
   Require(info.bitsPerSample == (palette ? 8 : header[kBitDepthAt]), "bits per sample are the file's, 8 for a palette");
   Require(info.maxValue == (std::uint32_t{1} << info.bitsPerSample) - 1, "the maximum follows the bits");
-  Require(!info.bottomUp && !info.morePages, "one image, top line first");
+  Require(!info.bottomUp && info.pageCount == 1, "one image, top line first");
 }
 
 void ReadEveryRow(const std::uint8_t* header, mottlex::TRowReader& rows) {

@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(info.maxValue >= 1 && info.maxValue <= 65535, "maxval 1 .. 65535");
   Require((form != '1' && form != '4') || info.maxValue == 1, "bit forms have maxval 1");
   Require(info.bitsPerSample == static_cast<int>(std::bit_width(info.maxValue)), "bits are those maxval needs");
-  Require(!info.bottomUp && !info.morePages && info.pixelsPerMetreX == 0 && info.pixelsPerMetreY == 0,
+  Require(!info.bottomUp && info.pageCount == 1 && info.pixelsPerMetreX == 0 && info.pixelsPerMetreY == 0,
           "top row first, one image, no resolution");
 
   const auto width = static_cast<std::size_t>(info.width);

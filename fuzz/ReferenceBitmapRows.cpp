@@ -15,10 +15,12 @@ TReferencePixels Failing(TReferencePixels pixels, std::int32_t row, TLoadOutcome
   return pixels;
 }
 
-// RLE8, command by command on a position (x, y) in file order.
+// RLE8, command by command on a position (x, y) in file order. Runs may
+// reach the row's alignment to 4 pixels; pixels past the row are dropped.
 TReferencePixels RunLengthPixels(const std::uint8_t* file, std::size_t size, const TReferenceLayout& layout) {
   TReferencePixels pixels;
   const std::int64_t width = layout.width;
+  const std::int64_t aligned = (width + 3) / 4 * 4;
   const std::int64_t height = layout.height;
   pixels.rows.assign(static_cast<std::size_t>(height), std::vector<std::uint16_t>(static_cast<std::size_t>(width), 0));
   std::size_t at = static_cast<std::size_t>(layout.pixelOffset);
@@ -26,14 +28,14 @@ TReferencePixels RunLengthPixels(const std::uint8_t* file, std::size_t size, con
   std::int64_t y = 0;
   while (y < height) {
     if (at + 2 > size) {
-      if (at == size && y == height - 1 && x == width) break;  // last row full, no end of bitmap
+      if (at == size && y == height - 1 && x >= width) break;  // last row full, no end of bitmap
       return Failing(pixels, static_cast<std::int32_t>(y), TLoadOutcome::InputTruncated);
     }
     const int first = file[at];
     const int second = file[at + 1];
     if (first > 0) {
-      if (x + first > width) return Failing(pixels, static_cast<std::int32_t>(y), TLoadOutcome::CorruptRle);
-      for (int i = 0; i < first; ++i) pixels.rows[y][x + i] = static_cast<std::uint16_t>(second);
+      if (x + first > aligned) return Failing(pixels, static_cast<std::int32_t>(y), TLoadOutcome::CorruptRle);
+      for (int i = 0; i < first && x + i < width; ++i) pixels.rows[y][x + i] = static_cast<std::uint16_t>(second);
       x += first;
       at += 2;
     } else if (second == 0) {
@@ -51,10 +53,10 @@ TReferencePixels RunLengthPixels(const std::uint8_t* file, std::size_t size, con
       y += dy;
       at += 4;
     } else {
-      if (x + second > width) return Failing(pixels, static_cast<std::int32_t>(y), TLoadOutcome::CorruptRle);
+      if (x + second > aligned) return Failing(pixels, static_cast<std::int32_t>(y), TLoadOutcome::CorruptRle);
       const std::size_t padded = static_cast<std::size_t>(second + second % 2);
       if (at + 2 + padded > size) return Failing(pixels, static_cast<std::int32_t>(y), TLoadOutcome::InputTruncated);
-      for (int i = 0; i < second; ++i) pixels.rows[y][x + i] = file[at + 2 + i];
+      for (int i = 0; i < second && x + i < width; ++i) pixels.rows[y][x + i] = file[at + 2 + i];
       x += second;
       at += 2 + padded;
     }

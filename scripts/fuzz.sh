@@ -3,12 +3,14 @@
 # after the other, sharing a time budget.
 #
 #   scripts/fuzz.sh                 about 10 minutes (MOTTLEX_FUZZ_SECONDS)
-#   scripts/fuzz.sh --seconds 60    the bounded run of `make test`
+#   scripts/fuzz.sh --seconds 60    the bounded run of `make test` (at least
+#                                   7: one second for each target)
 #   scripts/fuzz.sh --check         exit 0 when clang's libFuzzer works here
 #
 # The corpus grows in build-fuzz/corpus/ from run to run (seeds are written
-# by the bitmap, PNG, PNM and Tiff writers at build time). A crash leaves its
-# input in build-fuzz/artifacts/ and makes the script fail.
+# by the bitmap, PNG, PNM and Tiff writers at build time). The saved inputs in
+# fuzz/regressions/<target>/ are replayed first and seed the run. A crash
+# leaves its input in build-fuzz/artifacts/<target>/ and makes the script fail.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,7 +18,7 @@ build="$root/build-fuzz"
 seconds=${MOTTLEX_FUZZ_SECONDS:-600}
 
 usage() {
-  sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
 }
 
 libfuzzer_available() {
@@ -30,28 +32,6 @@ libfuzzer_available() {
   rm -rf "$probe"
   return $status
 }
-
-while (($# > 0)); do
-  case $1 in
-    --seconds) seconds=${2:?--seconds needs a number}; shift 2 ;;
-    --check) libfuzzer_available; exit ;;
-    -h|--help) usage; exit 0 ;;
-    *) echo "fuzz.sh: unknown argument $1" >&2; usage >&2; exit 2 ;;
-  esac
-done
-if ! [[ $seconds =~ ^[0-9]+$ ]] || ((seconds < 6)); then
-  echo "fuzz.sh: --seconds wants a whole number of at least 6" >&2
-  exit 2
-fi
-if ! libfuzzer_available; then
-  echo "fuzz.sh: clang++ with libFuzzer is not available (install clang and libclang-rt-14-dev)" >&2
-  exit 1
-fi
-
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMOTTLEX_WITH_FUZZ=ON -DMOTTLEX_WITH_GUI=OFF -DMOTTLEX_WITH_BENCH=OFF -DMOTTLEX_WITH_TESTS=OFF >/dev/null
-cmake --build "$build" -j 2 --target fuzz_bitmap_header fuzz_bitmap_loader fuzz_analysis_run fuzz_bitmap_rows \
-  fuzz_png_rows fuzz_pnm_rows fuzz_tiff_rows fuzz_seeds
 
 seeds="$build/fuzz/seeds"
 # Share of the budget per target: the header check is cheap and saturates
@@ -67,27 +47,61 @@ targets=(
   "fuzz_tiff_rows      2 $seeds/tiff   20000"
 )
 shares=15
+
+while (($# > 0)); do
+  case $1 in
+    --seconds) seconds=${2:?--seconds needs a number}; shift 2 ;;
+    --check) libfuzzer_available; exit ;;
+    -h|--help) usage; exit 0 ;;
+    *) echo "fuzz.sh: unknown argument $1" >&2; usage >&2; exit 2 ;;
+  esac
+done
+if ! [[ $seconds =~ ^[0-9]+$ ]] || ((seconds < ${#targets[@]})); then
+  echo "fuzz.sh: --seconds wants a whole number of at least ${#targets[@]} (one second per target)" >&2
+  exit 2
+fi
+if ! libfuzzer_available; then
+  echo "fuzz.sh: clang++ with libFuzzer is not available (install clang and libclang-rt-14-dev)" >&2
+  exit 1
+fi
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DMOTTLEX_WITH_FUZZ=ON -DMOTTLEX_WITH_GUI=OFF -DMOTTLEX_WITH_BENCH=OFF -DMOTTLEX_WITH_TESTS=OFF >/dev/null
+names=()
+for entry in "${targets[@]}"; do names+=("${entry%% *}"); done
+cmake --build "$build" -j 2 --target "${names[@]}" fuzz_seeds
+
+# Every target gets one second (libFuzzer reads -max_total_time=0 as "no
+# limit"), and the seconds left over are shared out by the shares above,
+# rounded on the running total so that the budgets add up to exactly N.
+spare=$((seconds - ${#targets[@]}))
+shared_so_far=0
+shares_so_far=0
 failed=0
 
 for entry in "${targets[@]}"; do
   read -r target share seed_list max_len <<<"$entry"
   IFS=: read -ra seed_dirs <<<"$seed_list"
-  budget=$((seconds * share / shares))
+  shares_so_far=$((shares_so_far + share))
+  budget=$((1 + spare * shares_so_far / shares - shared_so_far))
+  shared_so_far=$((spare * shares_so_far / shares))
   corpus="$build/corpus/$target"
   artifacts="$build/artifacts/$target"
   log="$build/logs/$target.log"
   mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
 
-  # Inputs an earlier fuzz run found are replayed first.
-  regressions=()
-  if [[ -d $root/fuzz/crashers ]]; then
-    mapfile -t regressions < <(find "$root/fuzz/crashers" -type f ! -name '*.md' | sort)
-  fi
-  if ((${#regressions[@]} > 0)) && [[ $target != fuzz_bitmap_header ]]; then
-    "$build/fuzz/$target" "${regressions[@]}" >"$log.regressions" 2>&1 || {
-      echo "fuzz.sh: $target fails on a recorded crasher; see $log.regressions" >&2
-      failed=1
-    }
+  # The inputs saved from earlier runs (CTest replays them too) are replayed
+  # first, then seed the run.
+  regressions="$root/fuzz/regressions/$target"
+  if [[ -d $regressions ]]; then
+    mapfile -t saved < <(find "$regressions" -maxdepth 1 -type f | sort)
+    if ((${#saved[@]} > 0)); then
+      "$build/fuzz/$target" "${saved[@]}" >"$log.regressions" 2>&1 || {
+        echo "fuzz.sh: $target fails on a saved input; see $log.regressions" >&2
+        failed=1
+      }
+      seed_dirs+=("$regressions")
+    fi
   fi
 
   echo "fuzz.sh: $target for ${budget}s (log: $log)"

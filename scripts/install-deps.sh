@@ -10,7 +10,8 @@ packages=(
   fonts-ipafont-gothic fontconfig
   clang libclang-rt-14-dev llvm
   locales
-  libpng-dev libtiff-dev libgmp-dev libcli11-dev libfftw3-dev
+  libpng-dev libtiff-dev
+  imagemagick python3-pil libgmp-dev libcli11-dev libfftw3-dev
   python3
 )
 

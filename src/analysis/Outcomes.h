@@ -9,6 +9,7 @@ namespace mottlex {
 enum class TLoadOutcome {
   InputNotOpened,
   NotBitmap,
+  NotSupportedImage,   // no format we read, in a file not named *.bmp
   InputTruncated,
   WidthTooLarge,
   HeightTooLarge,

@@ -19,6 +19,8 @@ const TMessageRow<TLoadOutcome> kLoadMessages[] = {
                                     .message = "I can not open an input file."}},
     {TLoadOutcome::NotBitmap, {.emptyLineFirst = false, .showsSize = false,
                                .message = "Error：bmp file ではありません。"}},
+    {TLoadOutcome::NotSupportedImage, {.emptyLineFirst = false, .showsSize = false,
+                                       .message = "Error：対応している画像形式ではありません。"}},
     {TLoadOutcome::InputTruncated, {.emptyLineFirst = true, .showsSize = true,
                                     .message = "I can not read the whole input file."}},
     {TLoadOutcome::WidthTooLarge,

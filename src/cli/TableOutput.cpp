@@ -1,5 +1,6 @@
 #include "TableOutput.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,10 @@ namespace {
 char gPendingFile[4096];
 std::atomic<bool> gPending{false};
 
+// The signals that end the process by default and may reach it from a
+// terminal or a session: each removes the temporary file first.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 extern "C" void RemovePendingFileAndDie(int signal) {
   if (gPending.load()) ::unlink(gPendingFile);
   std::signal(signal, SIG_DFL);
@@ -30,13 +35,11 @@ extern "C" void RemovePendingFileAndDie(int signal) {
 void WatchSignals(const std::string& path) {
   std::strncpy(gPendingFile, path.c_str(), sizeof gPendingFile - 1);
   gPending.store(true);
-  std::signal(SIGINT, RemovePendingFileAndDie);
-  std::signal(SIGTERM, RemovePendingFileAndDie);
+  for (const int signal : kEndingSignals) std::signal(signal, RemovePendingFileAndDie);
 }
 
 void StopWatchingSignals() {
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
+  for (const int signal : kEndingSignals) std::signal(signal, SIG_DFL);
   gPending.store(false);
 }
 
@@ -53,12 +56,39 @@ std::string MakeTemporaryBeside(const std::string& path, int& descriptor) {
   return descriptor < 0 ? "" : std::string(buffer.data());
 }
 
-// mkstemp makes the file private; the table gets the permissions any new
-// file would.
-void UseCreationPermissions(int descriptor) {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(descriptor, 0666 & ~mask);
+// mkstemp makes the file private. A table that replaces another keeps that
+// one's mode (and, where allowed, its owner); a new one gets the permissions
+// any new file would.
+void UsePermissionsOf(int descriptor, const struct stat* replaced) {
+  if (replaced == nullptr) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(descriptor, 0666 & ~mask);
+    return;
+  }
+  if (replaced->st_uid != ::geteuid() || replaced->st_gid != ::getegid()) {
+    [[maybe_unused]] const int ignored = ::fchown(descriptor, replaced->st_uid, replaced->st_gid);
+  }
+  ::fchmod(descriptor, replaced->st_mode & 07777);
+}
+
+// Whether this process may write the existing file at `path`, asked as an
+// open for writing would be (permissions, ACLs, a read-only mount) without
+// changing it.
+int WriteAccessError(const std::string& path) {
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (descriptor < 0) return errno;
+  ::close(descriptor);
+  return 0;
+}
+
+// Makes the rename of a file in `folder` durable; folders that cannot be
+// synchronised (some file systems refuse) are left as they are.
+void SyncFolder(const std::string& folder) {
+  const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  ::fsync(descriptor);
+  ::close(descriptor);
 }
 
 }  // namespace
@@ -88,12 +118,23 @@ bool TTableOutput::Open() {
   const bool exists = std::filesystem::exists(status);
   const std::string target = exists ? std::filesystem::canonical(*path_, error).string() : *path_;
   if (target.size() >= sizeof gPendingFile - 16) return Fail("cannot write " + *path_, ENAMETOOLONG);
+  if (!exists) return OpenBeside(target, nullptr);
+  // A table the user may not write is not replaced either.
+  if (const int refused = WriteAccessError(target)) return Fail("cannot write " + *path_, refused);
+  struct stat replaced {};
+  if (::stat(target.c_str(), &replaced) != 0) return Fail("cannot write " + *path_, errno);
+  return OpenBeside(target, &replaced);
+}
+
+// The temporary file beside `target`, with the permissions of the table it
+// replaces (null: none).
+bool TTableOutput::OpenBeside(const std::string& target, const struct stat* replaced) {
   int descriptor = -1;
   temporaryPath_ = MakeTemporaryBeside(target, descriptor);
   targetPath_ = target;
   if (descriptor < 0) return Fail("cannot write " + *path_, errno);
   WatchSignals(temporaryPath_);
-  UseCreationPermissions(descriptor);
+  UsePermissionsOf(descriptor, replaced);
   file_ = ::fdopen(descriptor, "w");
   if (!file_) {
     const int error = errno;
@@ -120,14 +161,27 @@ bool TTableOutput::Write(const std::string& text) {
 
 bool TTableOutput::Finish() {
   if (!path_) return true;
+  if (temporaryPath_.empty()) {  // written directly
+    std::FILE* file = file_;
+    file_ = nullptr;
+    return std::fclose(file) == 0 ? true : Fail("cannot write " + *path_, errno);
+  }
+  return FinishBeside();
+}
+
+// The table reaches the disk before it takes the old one's name, and the
+// name is made durable after: a power cut leaves the old table or the new
+// one, never an empty file.
+bool TTableOutput::FinishBeside() {
   std::FILE* file = file_;
   file_ = nullptr;
-  if (std::fclose(file) != 0) {
-    const int error = errno;
+  const bool synced = ::fsync(::fileno(file)) == 0;
+  const int syncError = errno;
+  if (std::fclose(file) != 0 || !synced) {
+    const int error = synced ? errno : syncError;
     Abandon();
     return Fail("cannot write " + *path_, error);
   }
-  if (temporaryPath_.empty()) return true;  // written directly
   if (std::rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
     const int error = errno;
     Abandon();
@@ -135,6 +189,7 @@ bool TTableOutput::Finish() {
   }
   temporaryPath_.clear();
   StopWatchingSignals();
+  SyncFolder(std::filesystem::path(targetPath_).parent_path().string());
   return true;
 }
 

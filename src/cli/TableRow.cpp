@@ -18,9 +18,13 @@ std::string HeaderText() {
   return header + ",grain_v,grain_h";
 }
 
+// A multi-page file says which of its pages the numbers are of.
 std::string OutcomeField(const TImageMeasurement& measurement) {
   if (measurement.failed) return measurement.message;
-  return measurement.profile.noNoise ? "no noise" : "measured";
+  const TNoiseProfile& profile = measurement.profile;
+  std::string outcome = profile.noNoise ? "no noise" : "measured";
+  if (profile.pageCount > 1) outcome += " (page 1 of " + std::to_string(profile.pageCount) + ")";
+  return outcome;
 }
 
 std::string OptionalNumber(const std::optional<std::int32_t>& value) {

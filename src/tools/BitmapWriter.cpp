@@ -57,8 +57,8 @@ void PutInfoHeader(std::vector<std::uint8_t>& out, const TBitmapRecipe& recipe, 
   Put16(out, recipe.bitsPerPixel);
   Put32(out, recipe.compression);
   Put32(out, imageBytes);
-  Put32(out, 2835);  // 72 dpi
-  Put32(out, 2835);
+  Put32(out, static_cast<std::uint32_t>(recipe.pixelsPerMetreX));
+  Put32(out, static_cast<std::uint32_t>(recipe.pixelsPerMetreY));
   Put32(out, recipe.paletteEntries);
   Put32(out, 0);
   // Later header versions: masks, colour space and so on; all zero here
@@ -138,6 +138,9 @@ std::vector<std::uint8_t> RunLengthData(const TBitmapRecipe& recipe) {
     }
     const auto first = recipe.pixels.begin() + static_cast<std::ptrdiff_t>(storeRow) * recipe.width;
     rows.emplace_back(first, first + recipe.width);
+  }
+  if (recipe.rleAlignedRows) {
+    for (auto& row : rows) row.resize((row.size() + 3) / 4 * 4, 0);
   }
   return EncodeRle8(rows);
 }

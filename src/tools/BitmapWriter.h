@@ -29,10 +29,16 @@ struct TBitmapRecipe {
   std::uint32_t redMask = 0x00FF0000u;
   std::uint32_t greenMask = 0x0000FF00u;
   std::uint32_t blueMask = 0x000000FFu;
+  // RLE8: each row is encoded with its alignment to a multiple of 4 pixels
+  // as 0 pixels, so that runs pass the row's end (as ImageMagick writes).
+  bool rleAlignedRows = false;
   // RLE8 data written as it stands in place of the encoded pixels, for
   // streams a test makes by hand.
   std::optional<std::vector<std::uint8_t>> rleData;
   std::uint32_t infoHeaderSize = 40;  // 12 writes the old core header
+  // The resolution the header states (not the core header, which has none).
+  std::int32_t pixelsPerMetreX = 2835;  // 72 dpi
+  std::int32_t pixelsPerMetreY = 2835;
   std::uint32_t paletteEntries = 256;
   std::uint8_t alignmentFill = 0xEE;  // value of the row alignment bytes
 };

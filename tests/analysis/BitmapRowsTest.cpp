@@ -72,10 +72,10 @@ class BitmapRowsTest : public ::testing::Test {
   std::unique_ptr<TGrayImage> image = std::make_unique<TGrayImage>();
 };
 
-// A 4 x 3 RLE8 bitmap holding `data` as it stands.
-Bytes Rle8File(const Bytes& data) {
+// A `width` x 3 RLE8 bitmap holding `data` as it stands.
+Bytes Rle8File(const Bytes& data, std::int32_t width = 4) {
   TBitmapRecipe recipe;
-  recipe.width = 4;
+  recipe.width = width;
   recipe.height = 3;
   recipe.compression = 1;
   recipe.rleData = data;
@@ -124,6 +124,37 @@ TEST_F(BitmapRowsTest, DecodesHandMadeRle8Streams) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TReadOut out = ReadFile(Rle8File(c.data));
+    EXPECT_EQ(out.outcome, c.outcome);
+    EXPECT_EQ(out.rows, c.rows);
+    EXPECT_TRUE(out.guardIntact);
+  }
+}
+
+// A row 5 pixels wide is aligned to 8: runs may cover pixels 5 to 7, which
+// are dropped, but no more.
+TEST_F(BitmapRowsTest, Rle8RunsMayCoverTheRowAlignment) {
+  const struct {
+    const char* name;
+    Bytes data;
+    TRows rows;
+    TLoadOutcome outcome;
+  } cases[] = {
+      {"runs through the alignment", {8, 7, 0, 0, 7, 1, 0, 0, 6, 2, 0, 1}, {{7, 7, 7, 7, 7}, {1, 1, 1, 1, 1}, {2, 2, 2, 2, 2}},
+       TLoadOutcome::Loaded},
+      {"absolute run through the alignment", {0, 8, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 7, 9, 8, 7, 6, 5, 4, 3, 0, 0, 1},
+       {{1, 2, 3, 4, 5}, {9, 8, 7, 6, 5}, {0, 0, 0, 0, 0}}, TLoadOutcome::Loaded},
+      {"a run of the alignment alone", {5, 1, 3, 0, 0, 0, 4, 2, 1, 3, 3, 0, 0, 1},
+       {{1, 1, 1, 1, 1}, {2, 2, 2, 2, 3}, {0, 0, 0, 0, 0}}, TLoadOutcome::Loaded},
+      {"last row through the alignment, no end of bitmap", {5, 1, 0, 0, 5, 2, 0, 0, 8, 3},
+       {{1, 1, 1, 1, 1}, {2, 2, 2, 2, 2}, {3, 3, 3, 3, 3}}, TLoadOutcome::Loaded},
+      {"run past the alignment", {9, 7}, {}, TLoadOutcome::CorruptRle},
+      {"run past the alignment after a full row", {5, 1, 4, 9}, {}, TLoadOutcome::CorruptRle},
+      {"absolute run past the alignment", {0, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0}, {}, TLoadOutcome::CorruptRle},
+      {"delta from the alignment", {6, 1, 0, 2, 0, 1}, {}, TLoadOutcome::CorruptRle},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TReadOut out = ReadFile(Rle8File(c.data, 5));
     EXPECT_EQ(out.outcome, c.outcome);
     EXPECT_EQ(out.rows, c.rows);
     EXPECT_TRUE(out.guardIntact);

@@ -24,31 +24,32 @@ TEST(ImageFormatTest, SignaturesAndTheirNearMisses) {
     TImageFormat expected;
   } cases[] = {
       {std::string("\x89PNG\r\n\x1a\n", 8), TImageFormat::Png},
-      {std::string("\x89PNG\r\n\x1a", 7), TImageFormat::Bitmap},  // a short file
-      {std::string("\x89PNG\n\n\x1a\n", 8), TImageFormat::Bitmap},
+      {std::string("\x89PNG\r\n\x1a", 7), TImageFormat::Unknown},  // a short file
+      {std::string("\x89PNG\n\n\x1a\n", 8), TImageFormat::Unknown},
       {std::string("II*\0", 4), TImageFormat::Tiff},
       {std::string("MM\0*", 4), TImageFormat::Tiff},
       {std::string("II+\0", 4), TImageFormat::Tiff},
       {std::string("MM\0+", 4), TImageFormat::Tiff},
-      {std::string("II*", 3), TImageFormat::Bitmap},
-      {std::string("MM*\0", 4), TImageFormat::Bitmap},
+      {std::string("II*", 3), TImageFormat::Unknown},
+      {std::string("MM*\0", 4), TImageFormat::Unknown},
       {"\xFF\xD8\xFF", TImageFormat::Jpeg},
       {"\xFF\xD8\xFF\xE1", TImageFormat::Jpeg},
-      {"\xFF\xD8", TImageFormat::Bitmap},
-      {"\xFF\xD8\xFE", TImageFormat::Bitmap},
+      {"\xFF\xD8", TImageFormat::Unknown},
+      {"\xFF\xD8\xFE", TImageFormat::Unknown},
       {"P1 ", TImageFormat::Pnm},
       {"P2\n", TImageFormat::Pnm},
       {"P3\t", TImageFormat::Pnm},
       {"P4\r", TImageFormat::Pnm},
       {"P5#", TImageFormat::Pnm},
       {"P6 ", TImageFormat::Pnm},
-      {"P5", TImageFormat::Bitmap},
-      {"P0 ", TImageFormat::Bitmap},
-      {"P7 ", TImageFormat::Bitmap},
-      {"P5x", TImageFormat::Bitmap},
+      {"P5", TImageFormat::Unknown},
+      {"P0 ", TImageFormat::Unknown},
+      {"P7 ", TImageFormat::Unknown},
+      {"P5x", TImageFormat::Unknown},
       {"BM", TImageFormat::Bitmap},
-      {"GIF89a", TImageFormat::Bitmap},
-      {"", TImageFormat::Bitmap},
+      {"B", TImageFormat::Unknown},
+      {"GIF89a", TImageFormat::Unknown},
+      {"", TImageFormat::Unknown},
   };
   for (const auto& sample : cases) {
     SCOPED_TRACE(::testing::PrintToString(sample.bytes));
@@ -65,8 +66,8 @@ class ImageLoaderTest : public ::testing::Test {
     image->height = 8;
   }
 
-  TLoadResult Load(const std::string& bytes) {
-    return LoadGrayImage(folder.WriteFile("input.img", BytesOf(bytes)), *image);
+  TLoadResult Load(const std::string& bytes, const std::string& name = "input.img") {
+    return LoadGrayImage(folder.WriteFile(name, BytesOf(bytes)), *image);
   }
 
   bool StoreUntouched() const { return image->width == 7 && image->height == 8 && image->samples[0][0] == 0x33; }
@@ -86,14 +87,32 @@ TEST_F(ImageLoaderTest, JpegIsRefusedWithoutDecoding) {
   }
 }
 
-TEST_F(ImageLoaderTest, UnknownBytesFallToTheBitmapLoader) {
-  for (const std::string& file : {std::string(), std::string("GIF89a\x01\0\x01\0", 10), std::string("P7 332\n"),
-                                  std::string("\x89PNG\r\n\x1a", 7)}) {
-    SCOPED_TRACE(::testing::PrintToString(file));
-    const TLoadResult result = Load(file);
-    EXPECT_EQ(result.outcome, TLoadOutcome::NotBitmap);
-    EXPECT_TRUE(StoreUntouched());
+// Bytes of no format: "not a supported image", unless the name says the
+// user meant a bitmap, which then hears that the file is none.
+TEST_F(ImageLoaderTest, UnknownBytesAreRefusedByTheirName) {
+  const struct {
+    const char* name;
+    TLoadOutcome outcome;
+  } names[] = {
+      {"input.png", TLoadOutcome::NotSupportedImage}, {"input.tif", TLoadOutcome::NotSupportedImage},
+      {"input.pgm", TLoadOutcome::NotSupportedImage}, {"input", TLoadOutcome::NotSupportedImage},
+      {"input.bmp.txt", TLoadOutcome::NotSupportedImage}, {"bmp", TLoadOutcome::NotSupportedImage},
+      {"input.bmp", TLoadOutcome::NotBitmap},         {"INPUT.BMP", TLoadOutcome::NotBitmap},
+      {"input.Bmp", TLoadOutcome::NotBitmap},         {".bmp", TLoadOutcome::NotBitmap},
+  };
+  for (const std::string& file : {std::string(), std::string("B"), std::string("GIF89a\x01\0\x01\0", 10),
+                                  std::string("P7 332\n"), std::string("\x89PNG\r\n\x1a", 7)}) {
+    for (const auto& name : names) {
+      SCOPED_TRACE(::testing::PrintToString(file) + " named " + name.name);
+      const TLoadResult result = Load(file, name.name);
+      EXPECT_EQ(result.outcome, name.outcome);
+      EXPECT_FALSE(result.sizeRead);
+      EXPECT_EQ(result.rows, nullptr);
+      EXPECT_TRUE(StoreUntouched());
+    }
   }
+  // A bitmap's signature is a bitmap whatever the name: cut short, it says so.
+  EXPECT_EQ(Load("BM", "input.png").outcome, TLoadOutcome::InputTruncated);
 }
 
 TEST_F(ImageLoaderTest, EachSignatureReachesItsOwnDecoder) {

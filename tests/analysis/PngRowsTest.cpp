@@ -164,7 +164,7 @@ TEST_F(PngRowsTest, EveryGrayFormGivesItsRawSamples) {
     EXPECT_EQ(info.bitsPerSample, form.bitsPerSample);
     EXPECT_EQ(info.maxValue, (1u << form.bitsPerSample) - 1);
     EXPECT_FALSE(info.bottomUp);
-    EXPECT_FALSE(info.morePages);
+    EXPECT_EQ(info.pageCount, 1);
     const TRowsRead read = ReadAllRows(*result.rows);
     EXPECT_EQ(read.outcome, TLoadOutcome::Loaded);
     EXPECT_EQ(read.samples, ExpectedSamples(recipe));

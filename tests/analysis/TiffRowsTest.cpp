@@ -164,7 +164,7 @@ TEST_F(TiffRowsTest, EveryStoredFormGivesExactlyItsSamples) {
     EXPECT_EQ(reading.info.bitsPerSample, form.recipe.bitsPerSample);
     EXPECT_EQ(reading.info.maxValue, form.recipe.bitsPerSample == 16 ? 65535U : 255U);
     EXPECT_FALSE(reading.info.bottomUp);
-    EXPECT_FALSE(reading.info.morePages);
+    EXPECT_EQ(reading.info.pageCount, 1);
     EXPECT_EQ(reading.ended, TLoadOutcome::Loaded);
     EXPECT_EQ(reading.samples, GrayOf(form.recipe));
   }
@@ -176,7 +176,7 @@ TEST_F(TiffRowsTest, FirstPageIsMeasuredAndFurtherPagesAreNoted) {
                       NoisyGrayTiff(5, 5, 8, 3)};
   const TReading reading = Read(first);
   ASSERT_EQ(reading.opened, TLoadOutcome::Loaded);
-  EXPECT_TRUE(reading.info.morePages);
+  EXPECT_EQ(reading.info.pageCount, 3);
   EXPECT_EQ(reading.width, 12);
   EXPECT_EQ(reading.height, 9);
   EXPECT_EQ(reading.info.bitsPerSample, 8);

@@ -112,24 +112,45 @@ std::map<std::string, std::string> TCliRun::Fields() const {
 }
 
 TCliRun RunCli(const std::string& argument, const std::filesystem::path& workingDirectory, TRunAs runAs) {
+  return RunCliWith({"--", argument}, workingDirectory, "", runAs);
+}
+
+namespace {
+
+// Starts `cli` with `arguments` as `runAs`; output to the given files.
+pid_t StartProcess(const std::filesystem::path& cli, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& workingDirectory, const std::string& standardOutputPath,
+                   const std::string& standardErrorPath, TRunAs runAs) {
+  // The files are opened here: the child may lose the right to open them.
+  const int outFd = ::open(standardOutputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int errFd = ::open(standardErrorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (outFd < 0 || errFd < 0) throw std::runtime_error("cannot open the output files of the process");
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) ExecCli(cli, arguments, workingDirectory, runAs, outFd, errFd);
+  ::close(outFd);
+  ::close(errFd);
+  return child;
+}
+
+}  // namespace
+
+int StartCliWith(const std::vector<std::string>& arguments, const std::filesystem::path& workingDirectory,
+                 const std::string& standardOutputPath, const std::string& standardErrorPath) {
+  return StartProcess(MOTTLEX_CLI_PATH, arguments, workingDirectory, standardOutputPath, standardErrorPath,
+                      TRunAs::CurrentUser);
+}
+
+TCliRun RunCliWith(const std::vector<std::string>& arguments, const std::filesystem::path& workingDirectory,
+                   const std::string& standardOutputPath, TRunAs runAs) {
   // Output goes to files outside the working directory, which may be
   // read-only for the child.
   const testing::TTempFolder capture;
-  const std::string outPath = (capture / "stdout").string();
+  const std::string outPath = standardOutputPath.empty() ? (capture / "stdout").string() : standardOutputPath;
   const std::string errPath = (capture / "stderr").string();
-  const int outFd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  const int errFd = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (outFd < 0 || errFd < 0) throw std::runtime_error("cannot create capture files");
-
   const std::filesystem::path cli =
       runAs == TRunAs::Unprivileged ? CliReachableFrom(capture) : std::filesystem::path(MOTTLEX_CLI_PATH);
-
-  const pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) ExecCli(cli, {"--", argument}, workingDirectory, runAs, outFd, errFd);
-  ::close(outFd);
-  ::close(errFd);
-
+  const pid_t child = StartProcess(cli, arguments, workingDirectory, outPath, errPath, runAs);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) throw std::runtime_error("waitpid failed");
@@ -137,37 +158,6 @@ TCliRun RunCli(const std::string& argument, const std::filesystem::path& working
   TCliRun run;
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   if (run.exitStatus == 125) throw std::runtime_error("could not start " + cli.string());
-  run.standardOutput = ReadText(outPath);
-  run.standardError = ReadText(errPath);
-  return run;
-}
-
-int StartCliWith(const std::vector<std::string>& arguments, const std::filesystem::path& workingDirectory,
-                 const std::string& standardOutputPath, const std::string& standardErrorPath) {
-  const int outFd = ::open(standardOutputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  const int errFd = ::open(standardErrorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (outFd < 0 || errFd < 0) throw std::runtime_error("cannot open the output files of the process");
-  const pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) ExecCli(MOTTLEX_CLI_PATH, arguments, workingDirectory, TRunAs::CurrentUser, outFd, errFd);
-  ::close(outFd);
-  ::close(errFd);
-  return child;
-}
-
-TCliRun RunCliWith(const std::vector<std::string>& arguments, const std::filesystem::path& workingDirectory,
-                   const std::string& standardOutputPath) {
-  const testing::TTempFolder capture;
-  const std::string outPath = standardOutputPath.empty() ? (capture / "stdout").string() : standardOutputPath;
-  const std::string errPath = (capture / "stderr").string();
-  const pid_t child = StartCliWith(arguments, workingDirectory, outPath, errPath);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) throw std::runtime_error("waitpid failed");
-  }
-  TCliRun run;
-  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (run.exitStatus == 125) throw std::runtime_error("could not start mottlex-cli");
   if (standardOutputPath.empty()) run.standardOutput = ReadText(outPath);
   run.standardError = ReadText(errPath);
   return run;

@@ -33,10 +33,10 @@ TCliRun RunCli(const std::string& argument, const std::filesystem::path& working
                TRunAs runAs = TRunAs::CurrentUser);
 
 // Runs mottlex-cli with exactly `arguments` (no "--" added) in
-// `workingDirectory`, LC_ALL=C; standard output goes to `standardOutputPath`
-// when given (e.g. /dev/full) and is then not captured.
+// `workingDirectory`, LC_ALL=C, as `runAs`; standard output goes to
+// `standardOutputPath` when given (e.g. /dev/full) and is then not captured.
 TCliRun RunCliWith(const std::vector<std::string>& arguments, const std::filesystem::path& workingDirectory,
-                   const std::string& standardOutputPath = "");
+                   const std::string& standardOutputPath = "", TRunAs runAs = TRunAs::CurrentUser);
 
 // Starts the same without waiting; standard output and error go to the
 // given files. Returns the process id.

@@ -1,11 +1,16 @@
 // One picture in every form the tool reads, through mottlex-cli: each gives
-// the result file of the same picture as an 8-bit uncompressed bitmap; its
-// 16-bit forms give the same ratios and correctly rounded deviations; and a
-// picture past 2000 x 2000 agrees with the plain transcription.
+// the result file of the same picture as an 8-bit uncompressed bitmap and
+// hands on its description (bits per sample, and the resolution wherever the
+// form can state one); its 16-bit forms give the same ratios and correctly
+// rounded deviations; and a picture past 2000 x 2000 agrees with the plain
+// transcription.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <random>
+#include <regex>
+#include <sstream>
 
 #include "BitmapWriter.h"
 #include "CliProcess.h"
@@ -26,6 +31,10 @@ using testing::TTempFolder;
 
 constexpr int kWidth = 53;
 constexpr int kHeight = 41;
+// The resolution every form that can state one states: 500 and 400 pixels
+// a centimetre, different across and down so that a swap shows.
+constexpr std::int32_t kPixelsPerMetreX = 50000;
+constexpr std::int32_t kPixelsPerMetreY = 40000;
 
 // The picture, top row first: blotches and grain.
 Samples Picture(int scale = 1) {
@@ -45,6 +54,8 @@ TBitmapRecipe BitmapOf(const Samples& picture, const std::function<void(TBitmapR
   TBitmapRecipe recipe = GrayBitmap(kWidth, kHeight, [&](std::int32_t r, std::int32_t c) {
     return static_cast<std::uint8_t>(picture[(kHeight - 1 - r) * kWidth + c]);
   });
+  recipe.pixelsPerMetreX = kPixelsPerMetreX;
+  recipe.pixelsPerMetreY = kPixelsPerMetreY;
   if (change) change(recipe);
   return recipe;
 }
@@ -54,12 +65,16 @@ Bytes Png(const Samples& picture, TPngColour colour, int bits, bool interlaced =
     return picture[r * kWidth + c];
   });
   recipe.interlaced = interlaced;
+  recipe.pixelsPerUnit = {{kPixelsPerMetreX, kPixelsPerMetreY}};
   return EncodePng(recipe);
 }
 
 Bytes Tiff(const Samples& picture, std::uint16_t bits, const std::function<void(TTiffRecipe&)>& change = {}) {
   TTiffRecipe recipe = NoisyGrayTiff(kWidth, kHeight, bits);
   recipe.samples.assign(picture.begin(), picture.end());
+  recipe.resolutionUnit = 3;  // centimetre
+  recipe.xResolution = kPixelsPerMetreX / 100.0F;
+  recipe.yResolution = kPixelsPerMetreY / 100.0F;
   if (change) change(recipe);
   return EncodeTiff(recipe);
 }
@@ -77,6 +92,7 @@ Bytes Pnm(const Samples& picture, int form, std::uint32_t maxval) {
 struct TForm {
   const char* name;
   std::function<Bytes(const Samples&)> encode;
+  bool statesResolution = true;  // PNM has no field for it
 };
 
 TCliRun Measure(const TTempFolder& folder, const std::string& name, const Bytes& bytes) {
@@ -85,7 +101,65 @@ TCliRun Measure(const TTempFolder& folder, const std::string& name, const Bytes&
   return RunCli(name, folder.Path());
 }
 
-TEST(Formats, EveryFormOfOnePictureGivesTheBitmapsResultFile) {
+// The `bits` column of the one-image table mottlex-cli makes of `name`.
+std::string TableBits(const TTempFolder& folder, const std::string& name) {
+  const TCliRun run = RunCliWith({"--table", "--", name}, folder.Path());
+  std::istringstream table(run.standardOutput);
+  std::string header, line;
+  std::getline(table, header);
+  std::getline(table, line);
+  std::istringstream names(header), fields(line);
+  for (std::string column, field; std::getline(names, column, ',') && std::getline(fields, field, ',');) {
+    if (column == "bits") return field;
+  }
+  return "<no bits column in: " + run.standardOutput + ">";
+}
+
+// A grain length line of a single run with --lags ("Grain length - Vert.:
+// 3.47 px (69.4 µm)"), the micrometres only when the file states its
+// resolution; none when no grain length was reached.
+struct TGrainLine {
+  double pixels = 0;
+  std::optional<double> micrometres;
+};
+
+std::optional<TGrainLine> GrainLine(const std::string& output, const std::string& direction) {
+  const std::regex pattern("Grain length - " + direction +
+                           R"(\.: ([0-9]+\.[0-9]{2}) px(?: \(([0-9]+\.[0-9]) µm\))?\n)");
+  std::smatch match;
+  if (!std::regex_search(output, match, pattern)) return std::nullopt;
+  TGrainLine grain{std::stod(match[1].str()), std::nullopt};
+  if (match[2].matched) grain.micrometres = std::stod(match[2].str());
+  return grain;
+}
+
+// The micrometres agree with the pixels at `pixelsPerMetre`, within the
+// rounding of both printed numbers; none without a resolution.
+void ExpectGrainLength(const std::string& output, const std::string& direction, std::int32_t pixelsPerMetre) {
+  SCOPED_TRACE(direction);
+  const std::optional<TGrainLine> grain = GrainLine(output, direction);
+  ASSERT_TRUE(grain) << "no grain length reached in:\n" << output;
+  if (pixelsPerMetre == 0) {
+    EXPECT_FALSE(grain->micrometres) << output;
+    return;
+  }
+  ASSERT_TRUE(grain->micrometres) << "no micrometres in:\n" << output;
+  const double micrometresPerPixel = 1e6 / pixelsPerMetre;
+  EXPECT_NEAR(*grain->micrometres, grain->pixels * micrometresPerPixel, 0.05 + 0.005 * micrometresPerPixel + 1e-9)
+      << output;
+}
+
+// What reaches the user of the file `name`: its bits per sample in the table,
+// and its resolution in the grain lengths of a single run.
+void ExpectDescription(const TTempFolder& folder, const std::string& name, int bits, bool statesResolution) {
+  EXPECT_EQ(TableBits(folder, name), std::to_string(bits));
+  const TCliRun run = RunCliWith({"--lags", "40", "--", name}, folder.Path());
+  EXPECT_EQ(run.exitStatus, kExitMeasured) << run.standardOutput;
+  ExpectGrainLength(run.standardOutput, "Vert", statesResolution ? kPixelsPerMetreY : 0);
+  ExpectGrainLength(run.standardOutput, "Hori", statesResolution ? kPixelsPerMetreX : 0);
+}
+
+TEST(Formats, EveryFormOfOnePictureGivesTheBitmapsResultFileAndItsDescription) {
   TTempFolder folder;
   const Samples picture = Picture();
   const TCliRun reference = Measure(folder, "reference.bmp", EncodeBitmap(BitmapOf(picture)));
@@ -97,6 +171,7 @@ TEST(Formats, EveryFormOfOnePictureGivesTheBitmapsResultFile) {
     return [change](const Samples& p) { return EncodeBitmap(BitmapOf(p, change)); };
   };
   const TForm forms[] = {
+      {"bmp", bitmap({})},
       {"bmp top-down", bitmap([](TBitmapRecipe& r) { r.topDown = true; })},
       {"bmp RLE8", bitmap([](TBitmapRecipe& r) { r.compression = 1; })},
       {"bmp 24-bit", bitmap([](TBitmapRecipe& r) { r.bitsPerPixel = 24; })},
@@ -134,10 +209,10 @@ TEST(Formats, EveryFormOfOnePictureGivesTheBitmapsResultFile) {
            r.photometric = 2;
          });
        }},
-      {"pgm binary", [](const Samples& p) { return Pnm(p, 5, 255); }},
-      {"pgm plain", [](const Samples& p) { return Pnm(p, 2, 255); }},
-      {"ppm binary", [](const Samples& p) { return Pnm(p, 6, 255); }},
-      {"ppm plain", [](const Samples& p) { return Pnm(p, 3, 255); }},
+      {"pgm binary", [](const Samples& p) { return Pnm(p, 5, 255); }, false},
+      {"pgm plain", [](const Samples& p) { return Pnm(p, 2, 255); }, false},
+      {"ppm binary", [](const Samples& p) { return Pnm(p, 6, 255); }, false},
+      {"ppm plain", [](const Samples& p) { return Pnm(p, 3, 255); }, false},
   };
   for (const TForm& form : forms) {
     SCOPED_TRACE(form.name);
@@ -145,6 +220,7 @@ TEST(Formats, EveryFormOfOnePictureGivesTheBitmapsResultFile) {
     EXPECT_EQ(run.exitStatus, kExitMeasured) << run.standardOutput;
     EXPECT_EQ(run.standardOutput, reference.standardOutput);
     EXPECT_EQ(ReadResultFile(folder.Path()), expected);
+    ExpectDescription(folder, "picture", 8, form.statesResolution);
   }
 }
 
@@ -187,7 +263,7 @@ TEST(Formats, SixteenBitFormsOfTheScaledPictureGiveCorrectlyRoundedDeviations) {
   const TForm forms[] = {
       {"png 16-bit", [](const Samples& p) { return Png(p, TPngColour::Gray, 16); }},
       {"tiff 16-bit", [](const Samples& p) { return Tiff(p, 16); }},
-      {"pgm 16-bit", [](const Samples& p) { return Pnm(p, 5, 65535); }},
+      {"pgm 16-bit", [](const Samples& p) { return Pnm(p, 5, 65535); }, false},
   };
   for (const TForm& form : forms) {
     SCOPED_TRACE(form.name);
@@ -195,6 +271,7 @@ TEST(Formats, SixteenBitFormsOfTheScaledPictureGiveCorrectlyRoundedDeviations) {
     ASSERT_EQ(run.exitStatus, kExitMeasured) << run.standardOutput;
     const std::vector<std::string> lines = Lines(ReadResultFile(folder.Path()));
     ASSERT_EQ(lines.size(), 23u);
+    ExpectDescription(folder, "scaled", 16, form.statesResolution);
     EXPECT_EQ(Field(lines[0], 1), testing::CorrectlyRoundedDeviation(
                                       testing::PlainWindowSums(picture, kWidth, kHeight, 0, 0), false, 257));
     for (int lag = 1; lag <= 10; ++lag) {

@@ -84,9 +84,9 @@ Bytes WithMasks(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
   }));
 }
 
-// A 16 x 16 RLE8 bitmap holding `data` as it stands.
-Bytes Rle8(const Bytes& data) {
-  return Encode(NoisyWith(16, 16, [&](TBitmapRecipe& recipe) {
+// A 16 x 16 (or `width` x 16) RLE8 bitmap holding `data` as it stands.
+Bytes Rle8(const Bytes& data, std::int32_t width = 16) {
+  return Encode(NoisyWith(width, 16, [&](TBitmapRecipe& recipe) {
     recipe.compression = 1;
     recipe.rleData = data;
   }));
@@ -203,6 +203,14 @@ std::vector<THostileCase> ContentCases() {
       {"SignatureAlone", FileOf(Text("BM")), Refused(Message::kTruncated)},
       {"PngRenamed", FileOf(PngSignature()), Refused(Message::kCorruptImage)},
       {"TextFile", FileOf(Text("width,height\r\n640,480\r\n")), Refused(Message::kNotBitmap)},
+      {"TextFileNamedUpperCaseBmp", FileOf(Text("width,height\r\n"), "INPUT.BMP"), Refused(Message::kNotBitmap)},
+      // Files of no format under other names are no supported image.
+      {"EmptyFileNamedPng", FileOf({}, "input.png"), Refused(Message::kNotSupportedImage)},
+      {"TextFileNamedTif", FileOf(Text("width,height\r\n640,480\r\n"), "input.tif"),
+       Refused(Message::kNotSupportedImage)},
+      {"GifNamedPgm", FileOf(Text(std::string("GIF89a\x10\0\x10\0\x80\0\0", 13)), "input.pgm"),
+       Refused(Message::kNotSupportedImage)},
+      {"EmptyFileWithoutEnding", FileOf({}, "scan"), Refused(Message::kNotSupportedImage)},
       // Pixel data cut short.
       {"CutInFirstRow", FileOf(CutTo(oddBytes, kStandardPixelOffset + 9)),
        RefusedShowingSize(Message::kTruncated, 17, 16)},
@@ -247,6 +255,14 @@ std::vector<THostileCase> ContentCases() {
       {"RleRunPastRow", FileOf(Rle8({15, 7, 2, 7})), RefusedShowingSize(Message::kCorruptRle, 16, 16)},
       {"RleAbsolutePastRow", FileOf(Rle8({0, 255})), RefusedShowingSize(Message::kCorruptRle, 16, 16)},
       {"RleDeltaPastImage", FileOf(Rle8({0, 2, 0, 16})), RefusedShowingSize(Message::kCorruptRle, 16, 16)},
+      // Rows 17 pixels wide are aligned to 20: runs may cover 3 pixels more.
+      {"RleRowsThroughTheirAlignment", FileOf(Encode(NoisyWith(17, 16, [](TBitmapRecipe& s) {
+         s.compression = 1;
+         s.rleAlignedRows = true;
+       }))),
+       MeasuredAs(odd)},
+      {"RleRunPastTheAlignment", FileOf(Rle8({15, 7, 6, 7}, 17)), RefusedShowingSize(Message::kCorruptRle, 17, 16)},
+      {"RleAbsoluteRunPastTheAlignment", FileOf(Rle8({0, 21}, 17)), RefusedShowingSize(Message::kCorruptRle, 17, 16)},
       {"RleDataMissing", FileOf(Rle8({})), RefusedShowingSize(Message::kTruncated, 16, 16)},
       {"RleRowsMissing", FileOf(CutTo(Encode(NoisyWith(16, 16, [](TBitmapRecipe& s) { s.compression = 1; })),
                                       kStandardPixelOffset + 100)),

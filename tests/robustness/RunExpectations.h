@@ -14,6 +14,7 @@ namespace Message {
 inline const std::string kStart = "I am working...";
 inline const std::string kInputNotOpened = "I can not open an input file.";
 inline const std::string kNotBitmap = "Error：bmp file ではありません。";
+inline const std::string kNotSupportedImage = "Error：対応している画像形式ではありません。";
 inline const std::string kTruncated = "I can not read the whole input file.";
 inline const std::string kWidth = "横のサイズが大きすぎます。65535 ピクセル以下のみサポートしています。";
 inline const std::string kHeight = "縦のサイズが大きすぎます。65535 ピクセル以下のみサポートしています。";

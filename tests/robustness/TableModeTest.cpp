@@ -2,11 +2,13 @@
 // run, in the order given whatever the workers; folders, quoting, the table
 // file's all-or-nothing appearance, usage errors and exit statuses.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -162,7 +164,7 @@ TEST(TableMode, EachLineHoldsExactlyItsImagesSingleRun) {
   EXPECT_NE(records[3][1].find("Invalid floating point operation"), std::string::npos);
   EXPECT_EQ(table.standardError,
             "mottlex-cli: missing.bmp: " + Message::kInputNotOpened + "\nmottlex-cli: narrow.bmp: " + records[3][1] +
-                "\nmottlex-cli: text.png: " + Message::kNotBitmap + "\n");
+                "\nmottlex-cli: text.png: " + Message::kNotSupportedImage + "\n");
 }
 
 // "Periodic - Vert.: 0.12500 c/px, period 8.00 px, ..." of a single run ->
@@ -303,7 +305,7 @@ std::vector<fs::path> LeftBehind(const fs::path& folder, const std::string& name
 TEST(TableMode, AnInterruptedTableLeavesNoFileBehind) {
   TTempFolder folder;
   Write(folder / "large.bmp", EncodeBitmap(NoisyBitmap(2000, 2000)));
-  for (const int signal : {SIGTERM, SIGINT}) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(signal);
     std::vector<std::string> arguments = {"-j", "1", "-o", "table.csv"};
     arguments.insert(arguments.end(), 2000, "large.bmp");
@@ -332,6 +334,93 @@ TEST(TableMode, AnInterruptedTableLeavesNoFileBehind) {
   EXPECT_EQ(LeftBehind(folder.Path(), "table.csv"), std::vector<fs::path>{folder / "table.csv"});
   const std::vector<unsigned char> table = testing::ReadAllBytes(folder / "table.csv");
   EXPECT_EQ(TableRecords(std::string(table.begin(), table.end())).size(), 2u);
+}
+
+fs::perms ModeOf(const fs::path& path) { return fs::status(path).permissions(); }
+
+constexpr fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms kOwnerWrites = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+
+// A table that replaces another keeps that one's mode; a new one gets the
+// mode any new file gets here.
+TEST(TableMode, AReplacedTableKeepsItsMode) {
+  TTempFolder folder;
+  Write(folder / "a.bmp", EncodeBitmap(NoisyBitmap(20, 20)));
+  testing::WriteAllText(folder / "old.csv", "old table\n");
+  fs::permissions(folder / "old.csv", kOwnerWrites);
+  for (const char* table : {"old.csv", "new.csv"}) {
+    SCOPED_TRACE(table);
+    const TCliRun run = RunCliWith({"-o", table, "a.bmp", "a.bmp"}, folder.Path());
+    EXPECT_EQ(run.exitStatus, kExitMeasured) << run.standardError;
+    const std::vector<unsigned char> written = testing::ReadAllBytes(folder / table);
+    EXPECT_EQ(TableRecords(std::string(written.begin(), written.end())).size(), 2u);
+    EXPECT_EQ(LeftBehind(folder.Path(), table), std::vector<fs::path>{folder / table});
+  }
+  EXPECT_EQ(ModeOf(folder / "old.csv"), kOwnerWrites);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(ModeOf(folder / "new.csv"), static_cast<fs::perms>(0666 & ~mask));
+}
+
+// As a user who may not write the table, -o refuses to replace it, as the
+// single run refuses a read-only resultSD.csv; made writable, it is replaced.
+// Root may write anything, so the tool runs as the unprivileged user.
+TEST(TableMode, AReadOnlyTableIsRefusedAndKept) {
+  TTempFolder folder;
+  Write(folder / "a.bmp", EncodeBitmap(NoisyBitmap(20, 20)));
+  if (!CanRunUnprivileged(folder / "a.bmp")) {
+    GTEST_SKIP() << "running as root, and the switch to an unprivileged user is refused or that user cannot "
+                    "read the temporary folder: file permissions cannot bind here";
+  }
+  // The folder is open to all, so the table's own mode alone refuses the write.
+  fs::permissions(folder.Path(), fs::perms::all);
+  const fs::path table = folder / "t.csv";
+  testing::WriteAllText(table, "old table\n");
+  ASSERT_EQ(::chown(table.c_str(), UnprivilegedUserId(), static_cast<gid_t>(-1)), 0);
+  fs::permissions(table, kReadOnly);
+
+  const TCliRun refused = RunCliWith({"-o", "t.csv", "a.bmp", "a.bmp"}, folder.Path(), "", TRunAs::Unprivileged);
+  EXPECT_EQ(refused.exitStatus, kExitFailed);
+  EXPECT_EQ(refused.standardOutput, "");
+  EXPECT_EQ(refused.standardError, "mottlex-cli: cannot write t.csv: Permission denied\n");
+  EXPECT_EQ(testing::ReadAllBytes(table), (std::vector<unsigned char>{'o', 'l', 'd', ' ', 't', 'a', 'b', 'l', 'e', '\n'}));
+  EXPECT_EQ(ModeOf(table), kReadOnly);
+  EXPECT_EQ(LeftBehind(folder.Path(), "t.csv"), std::vector<fs::path>{table});
+
+  fs::permissions(table, kOwnerWrites);
+  const TCliRun replaced = RunCliWith({"-o", "t.csv", "a.bmp", "a.bmp"}, folder.Path(), "", TRunAs::Unprivileged);
+  EXPECT_EQ(replaced.exitStatus, kExitMeasured) << replaced.standardError;
+  EXPECT_EQ(ModeOf(table), kOwnerWrites);
+  EXPECT_GT(fs::file_size(table), kHeader.size() + 1);
+}
+
+// The table says of a file of several images that its numbers are of the
+// first, as the single run logs it.
+TEST(TableMode, SaysWhichPageOfAMultiPageTiffIsMeasured) {
+  TTempFolder folder;
+  TTiffRecipe pages = NoisyGrayTiff(24, 18, 8, 5);
+  Write(folder / "first.tif", EncodeTiff(pages));
+  pages.laterPages = {NoisyGrayTiff(30, 30, 8, 6), NoisyGrayTiff(12, 12, 16, 7)};
+  Write(folder / "pages.tif", EncodeTiff(pages));
+  TTiffRecipe flat = NoisyGrayTiff(20, 20, 8, 1);
+  std::fill(flat.samples.begin(), flat.samples.end(), 9);
+  flat.laterPages = {NoisyGrayTiff(20, 20, 8, 2)};
+  Write(folder / "flat.tif", EncodeTiff(flat));
+
+  for (const std::vector<std::string>& region : {std::vector<std::string>{}, {"--region", "2,3,15,12"}}) {
+    SCOPED_TRACE(region.empty() ? "whole image" : "region");
+    std::vector<std::string> arguments = region;
+    arguments.insert(arguments.end(), {"pages.tif", "first.tif", "flat.tif"});
+    const TCliRun run = RunCliWith(arguments, folder.Path());
+    EXPECT_EQ(run.exitStatus, kExitMeasured) << run.standardError;
+    const std::vector<Record> records = TableRecords(run.standardOutput);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0][1], "measured (page 1 of 3)");
+    EXPECT_EQ(records[1][1], "measured");
+    EXPECT_EQ(records[2][1], "no noise (page 1 of 2)");
+    EXPECT_EQ(Record(records[0].begin() + 2, records[0].end()), Record(records[1].begin() + 2, records[1].end()))
+        << "the numbers are the first page's";
+  }
 }
 
 TEST(TableMode, RefusesUsageErrors) {

@@ -12,12 +12,14 @@
 namespace mottlex {
 
 enum class TImageFormat {
-  Bitmap,  // "BM", and every file no other format claims: the bitmap loader
-           // refuses those with its own message
+  Bitmap,  // "BM"
   Png,
   Tiff,
   Pnm,   // PBM, PGM, PPM, plain or binary
   Jpeg,  // refused: lossy
+  // No signature we know: refused, by the bitmap loader's own message when
+  // the file is named *.bmp
+  Unknown,
 };
 
 // Bytes looked at; fewer may be given for a short file.

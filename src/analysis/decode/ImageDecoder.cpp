@@ -1,5 +1,6 @@
 #include "decode/ImageDecoder.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "decode/Decoders.h"
@@ -13,6 +14,23 @@ bool StartsWith(const std::uint8_t* bytes, std::size_t available, const char* si
 
 bool IsPnmSpace(std::uint8_t byte) { return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r' || byte == '#'; }
 
+// Named *.bmp in any case: the user meant a bitmap, and hears why it is none.
+bool HasBitmapName(const std::string& path) {
+  const std::string ending = ".bmp";
+  if (path.size() < ending.size()) return false;
+  for (std::size_t i = 0; i < ending.size(); ++i) {
+    const char c = path[path.size() - ending.size() + i];
+    if (std::tolower(static_cast<unsigned char>(c)) != ending[i]) return false;
+  }
+  return true;
+}
+
+TLoadResult Refused(TLoadOutcome outcome) {
+  TLoadResult result;
+  result.outcome = outcome;
+  return result;
+}
+
 }  // namespace
 
 TImageFormat SniffImageFormat(const std::uint8_t* bytes, std::size_t available) {
@@ -25,7 +43,8 @@ TImageFormat SniffImageFormat(const std::uint8_t* bytes, std::size_t available) 
   if (available >= 3 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6' && IsPnmSpace(bytes[2])) {
     return TImageFormat::Pnm;
   }
-  return TImageFormat::Bitmap;
+  if (StartsWith(bytes, available, "BM", 2)) return TImageFormat::Bitmap;
+  return TImageFormat::Unknown;
 }
 
 TLoadFailure CheckStreamedSize(std::int64_t width, std::int64_t height) {
@@ -47,11 +66,11 @@ TLoadResult LoadGrayImage(const std::string& path, TGrayImage& image) {
       return OpenTiffRows(std::move(file));
     case TImageFormat::Pnm:
       return OpenPnmRows(std::move(file));
-    case TImageFormat::Jpeg: {
-      TLoadResult result;
-      result.outcome = TLoadOutcome::LossyJpeg;
-      return result;
-    }
+    case TImageFormat::Jpeg:
+      return Refused(TLoadOutcome::LossyJpeg);
+    case TImageFormat::Unknown:
+      if (!HasBitmapName(path)) return Refused(TLoadOutcome::NotSupportedImage);
+      break;
     case TImageFormat::Bitmap:
       break;
   }

@@ -28,7 +28,9 @@ struct TLoadResult {
 
 // Opens the image at `path`. An 8-bit uncompressed bitmap of at most
 // 2000 x 2000 is loaded into `image` as LoadGrayBitmap does; every other
-// image comes back with a row reader, `image` untouched.
+// image comes back with a row reader, `image` untouched. A file whose first
+// bytes name no format we read is NotSupportedImage, or NotBitmap when its
+// name ends in ".bmp" (in any case).
 TLoadResult LoadGrayImage(const std::string& path, TGrayImage& image);
 
 // Reads the bitmap at `path`. An 8-bit uncompressed bitmap of at most

@@ -77,8 +77,8 @@ bool TByteStream::Refill(std::size_t wanted) {
 }
 
 std::size_t TByteStream::Read(void* out, std::size_t count) {
-  // A row of width 0 asks for nothing, from an empty buffer whose pointer
-  // memcpy must not be given.
+  // A row of width 0 asks for nothing, with no buffer at all (memcpy must not
+  // see that null pointer, even for 0 bytes).
   if (count == 0) return 0;
   auto* bytes = static_cast<std::uint8_t*>(out);
   std::size_t done = std::min(count, end_ - position_);

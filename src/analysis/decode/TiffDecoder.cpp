@@ -120,6 +120,15 @@ class TTiffFile {
     return stream_.readPastEnd ? TLoadOutcome::InputTruncated : TLoadOutcome::CorruptImage;
   }
 
+  // The images the file holds, by following the directories' links. A link
+  // past the end only ends the count: it says nothing of the first image.
+  int PageCount() {
+    const bool readPastEnd = stream_.readPastEnd;
+    const int count = std::max<int>(1, TIFFNumberOfDirectories(handle_));
+    stream_.readPastEnd = readPastEnd;
+    return count;
+  }
+
  private:
   TTiffStream stream_;
   TIFF* handle_ = nullptr;
@@ -370,7 +379,6 @@ TImageInfo InfoOf(TIFF* tif, std::uint32_t width, std::uint32_t height, const TS
   // applied. Mirroring changes none of the statistics; the transposed
   // orientations (5-8) would swap the horizontal and vertical results.
   info.bottomUp = false;
-  info.morePages = TIFFLastDirectory(tif) == 0;
   const std::uint16_t unit = FieldOrDefault(tif, TIFFTAG_RESOLUTIONUNIT);
   info.pixelsPerMetreX = PixelsPerMetre(tif, TIFFTAG_XRESOLUTION, unit);
   info.pixelsPerMetreY = PixelsPerMetre(tif, TIFFTAG_YRESOLUTION, unit);
@@ -426,6 +434,7 @@ TLoadResult OpenTiffRows(std::unique_ptr<TInputFile> input) {
   }
   result.outcome = TLoadOutcome::Loaded;
   result.info = InfoOf(tif, width, height, layout);
+  result.info.pageCount = file->PageCount();
   result.rows = std::make_unique<TTiffRowReader>(std::move(file), result.info, layout.samplesPerPixel,
                                                   std::move(source));
   return result;

@@ -24,8 +24,8 @@ struct TImageInfo {
   std::uint32_t maxValue = 255;
   // Rows arrive bottom line of the picture first (bitmaps), else top first.
   bool bottomUp = false;
-  // The file holds further images after the one measured (TIFF pages).
-  bool morePages = false;
+  // Images the file holds (TIFF pages); the first is the one measured.
+  int pageCount = 1;
   // Resolution the file states, in pixels per metre; 0 when it states none.
   double pixelsPerMetreX = 0;
   double pixelsPerMetreY = 0;

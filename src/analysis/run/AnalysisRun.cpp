@@ -129,7 +129,7 @@ class TRun {
   TRunResult MeasureStreamed(std::unique_ptr<TRowReader> source, const std::string& path) {
     const std::unique_ptr<TRowReader> rows = Observed(std::move(source));
     const TImageInfo info = rows->Info();
-    if (info.morePages) reporter_.AddLogLine(RunText::kFirstPageOnly);
+    if (info.pageCount > 1) reporter_.AddLogLine(RunText::kFirstPageOnly);
     const int profileLags = profile_ ? ProfileLags(options_.profileLags, info.width, info.height) : 0;
     const bool grainOnly = options_.longLagsForGrainOnly && !path.empty();
     TNoiseSums sums;
@@ -167,6 +167,7 @@ class TRun {
     profile_->width = width;
     profile_->height = height;
     profile_->bitsPerSample = info.bitsPerSample;
+    profile_->pageCount = info.pageCount;
     profile_->pixelsPerMetreX = info.pixelsPerMetreX;
     profile_->pixelsPerMetreY = info.pixelsPerMetreY;
   }

@@ -58,6 +58,7 @@ struct TNoiseProfile {
   std::int32_t width = 0;
   std::int32_t height = 0;
   int bitsPerSample = 0;
+  int pageCount = 1;  // images in the file (TIFF pages); the first is measured
   double pixelsPerMetreX = 0;  // 0: the file states no resolution
   double pixelsPerMetreY = 0;
   double overallDeviation = 0;

@@ -7,11 +7,14 @@
 // formats must end in one of the run's ways out; bytes of no format, named
 // other than *.bmp, are no supported image. Runs are made as the window's
 // Execute makes them, so a measured image also brings back its display
-// copy, whole.
+// copy, whole; every run also computes the noise power spectra, with a
+// segment length taken from the input's size: a measured image has both,
+// within the bounds any samples allow, and a refused one none.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -186,17 +189,53 @@ void RequireDisplayCopy(const TRecordingReporter& reporter, const mottlex::TNois
   Require(copy.lowest <= copy.highest && copy.highest <= copy.maxValue, "the display copy's extremes are samples");
 }
 
-// Runs the analysis on the scratch input `name` as the window's Execute does (the
-// profile and the display copy too); true when it ended with the
-// invalid-operation error.
-bool RunOnInput(TRecordingReporter& reporter, const char* name = fz::kInputName) {
-  mottlex::TNoiseProfile profile;
+// One direction's spectrum: L bins within the side, every power a finite
+// non-negative number, the mean variance no more than samples of 0..maxValue
+// can have, and each peak a component of bins 2..L/2 with a share of it.
+void RequireDirection(const mottlex::TDirectionSpectrum& spectrum, std::int32_t side, double maxValue) {
+  const int length = spectrum.segmentLength;
+  Require(length >= 1 && length <= side && length <= mottlex::kMaxSegmentLength, "the segment fits the side");
+  Require(spectrum.segments >= 1, "a measured image has segments");
+  Require(spectrum.power.size() == static_cast<std::size_t>(length / 2 + 1), "one power per bin 0..L/2");
+  for (double power : spectrum.power) Require(std::isfinite(power) && power >= 0, "powers are finite, not negative");
+  Require(spectrum.MeanVariance() <= maxValue * maxValue / 4 * (1 + 1e-9), "no more variance than samples allow");
+  Require(spectrum.peaks.size() <= 5, "at most five peaks");
+  for (const mottlex::TSpectrumPeak& peak : spectrum.peaks) {
+    Require(peak.firstBin >= 2 && peak.firstBin <= peak.bin && peak.bin <= peak.lastBin && peak.lastBin <= length / 2,
+            "a peak's bins lie within the spectrum");
+    Require(peak.varianceShare > 0 && peak.varianceShare <= 1 + 1e-9, "a peak holds a share of the variance");
+  }
+}
+
+void RequireSpectrum(const mottlex::TNoiseProfile& profile, bool measured, double maxValue) {
+  if (!measured) {
+    Require(!profile.spectrum, "a run that is not measured gives no spectrum");
+    return;
+  }
+  Require(profile.spectrum.has_value(), "a measured image has its spectrum");
+  RequireDirection(profile.spectrum->vertical, profile.height, maxValue);
+  RequireDirection(profile.spectrum->horizontal, profile.width, maxValue);
+  Require(std::int64_t{profile.spectrum->vertical.segmentLength} * profile.width <= mottlex::kMaxVerticalBlockSamples,
+          "the vertical block stays bounded");
+}
+
+bool Measured(const TRecordingReporter& reporter) {
+  return reporter.log.back() == "Success!!" || reporter.log.back() == "This image has no noise.";
+}
+
+// Runs the analysis on the scratch input `name` as the window's Execute does
+// (the profile and the display copy too), with the spectra (the segment
+// length from `size`); true when it ended with the invalid-operation error.
+bool RunOnInput(TRecordingReporter& reporter, std::size_t size, mottlex::TNoiseProfile& profile,
+                const char* name = fz::kInputName) {
   try {
     mottlex::TRunOptions options;
     options.store = &fz::MarkedStore();
     options.grid = &grid;
     options.profile = &profile;
     options.displayCopy = true;
+    options.profileLags = mottlex::kResultLags;
+    options.spectrum = mottlex::TSpectrumSettings{static_cast<int>(16 + size % 48), {}};
     mottlex::RunAnalysis(name, reporter, options);
   } catch (const mottlex::EInvalidOp&) {
     return true;
@@ -218,7 +257,9 @@ void RequireUnsupportedUnderOtherName(const std::uint8_t* data, std::size_t size
   fz::WriteScratchFile(fz::kOtherInputName, data, size);
   fz::WriteScratchFile(kResultName, kEarlierResult, sizeof kEarlierResult - 1);
   TRecordingReporter reporter;
-  Require(!RunOnInput(reporter, fz::kOtherInputName), "an unknown file raises no error");
+  mottlex::TNoiseProfile profile;
+  Require(!RunOnInput(reporter, size, profile, fz::kOtherInputName), "an unknown file raises no error");
+  Require(!profile.spectrum, "an unknown file gives no spectrum");
   const std::string message = mottlex::ReportOf(mottlex::TLoadOutcome::NotSupportedImage).message;
   Require(reporter.log == std::vector<std::string>{"I am working...", message}, "an unknown file is no supported image");
   Require(reporter.sizeCalls == 0 && reporter.resultCalls == 0, "an unknown file shows nothing");
@@ -234,9 +275,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fz::WriteScratchFile(fz::kInputName, data, size);
     fz::WriteScratchFile(kResultName, kEarlierResult, sizeof kEarlierResult - 1);
     TRecordingReporter reporter;
-    const bool invalidOp = RunOnInput(reporter);
+    mottlex::TNoiseProfile profile;
+    const bool invalidOp = RunOnInput(reporter, size, profile);
     Require(reporter.captions == std::vector<std::string>{"Working", "Execute"}, "every run ends idle");
     RequireAnyWayOut(reporter, invalidOp);
+    RequireSpectrum(profile, !invalidOp && Measured(reporter), 65535);
     return 0;
   }
   const fz::TReferenceLayout expected = fz::ReferenceLayoutOf(data, size, size);
@@ -248,9 +291,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fz::RepaintMarkedStore();
 
   TRecordingReporter reporter;
-  const bool invalidOp = RunOnInput(reporter);
+  mottlex::TNoiseProfile profile;
+  const bool invalidOp = RunOnInput(reporter, size, profile);
   Require(!reporter.log.empty() && reporter.log.front() == "I am working...", "every run starts its log");
   Require(reporter.captions == std::vector<std::string>{"Working", "Execute"}, "every run ends idle");
+  RequireSpectrum(profile, !invalidOp && Measured(reporter), 255);
   if (expected.outcome != mottlex::TLoadOutcome::Loaded) {
     Require(!invalidOp, "a refused input raises no error");
     RequireRefused(reporter, expected);

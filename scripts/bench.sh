@@ -5,9 +5,10 @@
 # libraries alone (MOTTLEX_FORMAT_RUNS repetitions, default 5), then table
 # mode against one process per file, the tile map's cost (MOTTLEX_TILE_RUNS
 # repetitions, default 7), a pair of repeat scans against a single scan
-# (MOTTLEX_REPEAT_RUNS repetitions, default 5), then what the window's parts
-# cost on large images (MOTTLEX_WINDOW_RUNS repetitions, default 5; with the
-# window build only).
+# (MOTTLEX_REPEAT_RUNS repetitions, default 5), the noise power spectra
+# against the plain run (MOTTLEX_SPECTRUM_RUNS repetitions, default 5), then
+# what the window's parts cost on large images (MOTTLEX_WINDOW_RUNS
+# repetitions, default 5; with the window build only).
 # MOTTLEX_BENCH_REPETITIONS and MOTTLEX_PROCESS_RUNS change how often each
 # figure is taken; further arguments go to mottlex-bench (for example
 # --benchmark_filter=MeasureNoise). MOTTLEX_TABLE_FILES and
@@ -22,6 +23,7 @@ table_rounds=${MOTTLEX_TABLE_ROUNDS:-3}
 
 for program in "$build/bench/mottlex-bench" "$build/bench/process-figures" "$build/bench/format-bench" \
                "$build/bench/literal-baseline" "$build/bench/table-figures" "$build/bench/tile-figures" "$build/bench/repeat-bench" \
+               "$build/bench/spectrum-bench" \
                "$build/mottlex-cli"; do
   if [[ ! -x $program ]]; then
     echo "bench.sh: $program is missing; build with MOTTLEX_WITH_BENCH=ON (make bench does)" >&2
@@ -61,6 +63,8 @@ echo
 "$build/bench/tile-figures" "$build/mottlex-cli" "${MOTTLEX_TILE_RUNS:-7}"
 echo
 "$build/bench/repeat-bench" "$build/mottlex-cli" "${MOTTLEX_REPEAT_RUNS:-5}"
+echo
+"$build/bench/spectrum-bench" "$build/mottlex-cli" "${MOTTLEX_SPECTRUM_RUNS:-5}"
 if [[ -x $build/bench/window-figures ]]; then
   echo
   "$build/bench/window-figures" "${MOTTLEX_WINDOW_RUNS:-5}"

@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev llvm
   locales
   libpng-dev libtiff-dev
-  imagemagick python3-pil libgmp-dev libcli11-dev
+  imagemagick python3-pil libgmp-dev libcli11-dev libfftw3-dev
   python3
 )
 

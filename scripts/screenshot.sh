@@ -3,7 +3,8 @@
 # docs/window.png, the profile window Profile then opens to
 # docs/profile.png, and the same with a region set to docs/region.png, on
 # Qt's offscreen platform (no display needed) with a 1920 x 1080 screen; then
-# the command line's plot of the sample repeat scans to docs/repeat.png.
+# the command line's plot of the sample repeat scans to docs/repeat.png and
+# the spectra of the banded sample print to docs/spectrum.png.
 # Usage: bash scripts/screenshot.sh [BUILD-FOLDER]
 set -euo pipefail
 build=${1:-build}
@@ -16,10 +17,11 @@ fi
 # The run writes resultSD.csv: work on a copy of the sample, not in it.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$build/sample/xxx.bmp" "$build/sample/scan-a.png" "$build/sample/scan-b.png" "$work/"
+cp "$build/sample/xxx.bmp" "$build/sample/scan-a.png" "$build/sample/scan-b.png" "$build/sample/banded.png" "$work/"
 mkdir -p "$root/docs"
 QT_QPA_PLATFORM="offscreen:configfile=$root/scripts/screenshot-screen.json" LC_ALL=C.UTF-8 \
   "$tool" "$work" "$root/docs/window.png" "$root/docs/profile.png" - "$root/docs/region.png"
 cli=$(cd "$build" && pwd)/mottlex-cli
 (cd "$work" && "$cli" --repeat --plot "$root/docs/repeat.png" scan-a.png scan-b.png >/dev/null)
-echo "Wrote docs/window.png, docs/profile.png, docs/region.png and docs/repeat.png"
+(cd "$work" && LC_ALL=C.UTF-8 "$cli" --spectrum-plot "$root/docs/spectrum.png" banded.png >/dev/null)
+echo "Wrote docs/window.png, docs/profile.png, docs/region.png, docs/repeat.png and docs/spectrum.png"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <variant>
 
 #include "stats/NoiseProfile.h"
@@ -16,9 +17,13 @@ const char* const kUsage =
     "Usage: mottlex-cli [--lags N] [--plot FILE.png|FILE.svg] [--profile FILE.csv]\n"
     "                   [--tiles SIZE] [--tile-table FILE.csv]\n"
     "                   [--tile-map FILE.png|FILE.svg] [--level-plot FILE.png|FILE.svg]\n"
+    "                   [--spectrum FILE.csv] [--spectrum-plot FILE.png|FILE.svg]\n"
+    "                   [--segment N] [--peak-ratio R] [--peak-neighbours N]\n"
     "                   [--region X,Y,W,H] FILE\n"
     "       mottlex-cli [--table] [-j N] [-o TABLE.csv] [--each DIR] [--lags N]\n"
-    "                   [--tiles SIZE] [--region X,Y,W,H] FILE|FOLDER...\n"
+    "                   [--tiles SIZE] [--spectrum DIR] [--segment N]\n"
+    "                   [--peak-ratio R] [--peak-neighbours N]\n"
+    "                   [--region X,Y,W,H] FILE|FOLDER...\n"
     "       mottlex-cli --repeat [--lags N] [--plot FILE.png|FILE.svg]\n"
     "                   [--profile FILE.csv] [--region X,Y,W,H] FILE FILE...\n"
     "       mottlex-cli --help\n"
@@ -54,6 +59,27 @@ const char* const kUsage =
     "                    SVG (by its ending), 800 x 500; needs no display\n"
     "  --profile FILE    writes the profile table: lag, vertical SD, ratio and\n"
     "                    count, horizontal SD, ratio and count; one line a lag\n"
+    "\n"
+    "The noise power spectrum (any of the options below): each row (Hori.) and\n"
+    "column (Vert.) is cut into segments of N pixels from its start, each\n"
+    "segment's own mean taken out, and |DFT_k|^2 / N averaged over them, for\n"
+    "k = 0..N/2 at k/N cycles per pixel. Printed after the fields: the segment\n"
+    "length each direction used and its periodic components (\"Periodic -\n"
+    "Vert.: 0.12500 c/px, period 8.00 px, amplitude 3.2, 12.5 % of the\n"
+    "variance\"; c/mm and mm too when the file states its resolution), or none:\n"
+    "  --spectrum FILE   writes the spectrum: direction,k,freq_cpp,freq_cpmm,power\n"
+    "                    (v first, then h), one line a bin\n"
+    "  --spectrum-plot FILE  draws both spectra on a logarithmic power axis, the\n"
+    "                    peaks labelled with their period, into a PNG or SVG\n"
+    "  --segment N       the segment length, 16..4096 (default 256; a shorter\n"
+    "                    side uses its own length, and the vertical segment of an\n"
+    "                    image wider than 4096 is at most 2^24 / width rows, a\n"
+    "                    power of two)\n"
+    "  --peak-ratio R    a bin is a periodic component when its power is above R\n"
+    "                    times the median of its neighbours (default 10, above 1)\n"
+    "  --peak-neighbours N  the bins on each side whose median that is, 8..2048\n"
+    "                    (default 8); adjacent bins above the mark are one\n"
+    "                    component, the strongest five are printed\n"
     "\n"
     "  --region X,Y,W,H  measures only the W x H pixels whose top-left corner is\n"
     "                    X pixels from the left and Y from the top of the picture\n"
@@ -108,6 +134,11 @@ const char* const kUsage =
     "  --tiles SIZE      adds the columns tiles,tile_sd_rms,tile_mean_sd,\n"
     "                    tile_sd_min,tile_sd_max (an image whose tiles the size\n"
     "                    does not fit gets the run's message)\n"
+    "  --spectrum DIR    also writes each image's spectrum to DIR/NAME.spectrum.csv\n"
+    "Any of --spectrum, --segment, --peak-ratio and --peak-neighbours adds the\n"
+    "columns peak_v,period_v_px,peak_h,period_h_px: the strongest periodic\n"
+    "component of each direction, in cycles per pixel (five decimals) and its\n"
+    "period in pixels (two decimals); empty when there is none.\n"
     "While a table is made, a progress line is shown on standard error when it\n"
     "is a terminal.\n"
     "\n"
@@ -130,9 +161,9 @@ const char* const kUsage =
     "Exit status:\n"
     "  0  measured (\"Success!!\"), or the image has no noise; in table mode:\n"
     "     every image was\n"
-    "  1  the input, the result file, a plot, the profile file, the tile table or\n"
-    "     standard output failed (see the log line or standard error); in table\n"
-    "     mode: any image failed, or the table could not be written; with\n"
+    "  1  the input, the result file, a plot, the profile, tile table or spectrum\n"
+    "     file or standard output failed (see the log line or standard error); in\n"
+    "     table mode: any image failed, or the table could not be written; with\n"
     "     --repeat: any scan, or the scans together, were refused\n"
     "  2  usage error, or (one FILE) a --region or a --tiles size that does not\n"
     "     fit the image\n"
@@ -229,16 +260,69 @@ std::string StoreEachFolder(const std::string& value, TCliOptions& options) {
   return "";
 }
 
+std::string StoreSpectrum(const std::string& value, TCliOptions& options) {
+  if (value.empty()) return "--spectrum needs a file name (a folder for a table)";
+  options.spectrumPath = value;
+  return "";
+}
+
+std::string StoreSpectrumPlot(const std::string& value, TCliOptions& options) {
+  if (!EndsWith(value, ".png") && !EndsWith(value, ".svg")) return "--spectrum-plot writes a .png or .svg file";
+  options.spectrumPlotPath = value;
+  return "";
+}
+
+std::string StoreSegment(const std::string& value, TCliOptions& options) {
+  options.segment = WholeNumber(value);
+  if (!options.segment || *options.segment < kMinSegmentLength || *options.segment > kMaxSegmentLength) {
+    return "--segment wants a whole number from " + std::to_string(kMinSegmentLength) + " to " +
+           std::to_string(kMaxSegmentLength);
+  }
+  return "";
+}
+
+// A plain decimal number: digits with at most one point ("10", "6.5").
+std::optional<double> DecimalNumber(const std::string& text) {
+  const bool plain = !text.empty() && text.size() <= 20 && text.front() != '.' && text.back() != '.' &&
+                     std::count(text.begin(), text.end(), '.') <= 1 &&
+                     std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) || c == '.'; });
+  if (!plain) return std::nullopt;
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::string StorePeakRatio(const std::string& value, TCliOptions& options) {
+  options.peakRatio = DecimalNumber(value);
+  if (!options.peakRatio || !(*options.peakRatio > kMinPeakRatio) || *options.peakRatio > kMaxPeakRatio) {
+    return "--peak-ratio wants a number above 1, at most 1000000 (e.g. 10 or 6.5)";
+  }
+  return "";
+}
+
+std::string StorePeakNeighbours(const std::string& value, TCliOptions& options) {
+  options.peakNeighbours = WholeNumber(value);
+  if (!options.peakNeighbours || *options.peakNeighbours < kMinPeakNeighbours ||
+      *options.peakNeighbours > kMaxPeakNeighbours) {
+    return "--peak-neighbours wants a whole number from " + std::to_string(kMinPeakNeighbours) + " to " +
+           std::to_string(kMaxPeakNeighbours);
+  }
+  return "";
+}
+
 struct TValueOption {
   const char* name;  // as CLI11 declares it: "--lags", "-j"
   TStoreValue store;
 };
 
 const TValueOption kValueOptions[] = {
-    {"--plot", StorePlot},         {"--profile", StoreProfile},      {"--lags", StoreLags},
-    {"--region", StoreRegion},     {"-j", StoreWorkers},             {"-o", StoreTablePath},
-    {"--each", StoreEachFolder},   {"--tiles", StoreTiles},          {"--tile-table", StoreTileTable},
-    {"--tile-map", StoreTileMap},  {"--level-plot", StoreLevelPlot},
+    {"--plot", StorePlot},             {"--profile", StoreProfile},         {"--lags", StoreLags},
+    {"--region", StoreRegion},         {"-j", StoreWorkers},                {"-o", StoreTablePath},
+    {"--each", StoreEachFolder},       {"--tiles", StoreTiles},             {"--tile-table", StoreTileTable},
+    {"--tile-map", StoreTileMap},      {"--level-plot", StoreLevelPlot},    {"--spectrum", StoreSpectrum},
+    {"--spectrum-plot", StoreSpectrumPlot}, {"--segment", StoreSegment},    {"--peak-ratio", StorePeakRatio},
+    {"--peak-neighbours", StorePeakNeighbours},
 };
 
 // ---- Parsing -----------------------------------------------------------------
@@ -325,6 +409,14 @@ TParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
   return parsed;
 }
 
+TSpectrumSettings TCliOptions::SpectrumSettings() const {
+  TSpectrumSettings settings;
+  settings.segmentLength = segment.value_or(kDefaultSegmentLength);
+  settings.peaks.ratio = peakRatio.value_or(settings.peaks.ratio);
+  settings.peaks.neighbours = peakNeighbours.value_or(settings.peaks.neighbours);
+  return settings;
+}
+
 std::string ModeError(const TCliOptions& options, bool table) {
   if (options.repeat) {
     if (options.inputs.size() < 2) return "--repeat wants two or more scans of one target";
@@ -333,6 +425,10 @@ std::string ModeError(const TCliOptions& options, bool table) {
     }
     if (options.tiles || options.tileTablePath || options.tileMapPath || options.levelPlotPath) {
       return "--tiles, --tile-table, --tile-map and --level-plot measure one scan, not --repeat's scans";
+    }
+    if (options.WantsSpectrum()) {
+      return "--spectrum, --spectrum-plot, --segment, --peak-ratio and --peak-neighbours measure one scan, not "
+             "--repeat's scans";
     }
     return "";
   }
@@ -343,6 +439,7 @@ std::string ModeError(const TCliOptions& options, bool table) {
     if (options.tileTablePath || options.tileMapPath || options.levelPlotPath) {
       return "--tile-table, --tile-map and --level-plot belong to a run on one FILE, not to a table";
     }
+    if (options.spectrumPlotPath) return "--spectrum-plot belongs to a run on one FILE, not to a table";
     if (options.lags && *options.lags < kResultLags) {
       return "--lags wants at least " + std::to_string(kResultLags) + " in a table, which shows lags 1 to " +
              std::to_string(kResultLags);

@@ -7,6 +7,7 @@
 
 #include "image/ImageRegion.h"
 #include "image/TileGrid.h"
+#include "stats/NoiseSpectrum.h"
 
 namespace mottlex {
 
@@ -21,10 +22,15 @@ struct TCliOptions {
   std::optional<int> workers;              // -j N
   std::optional<std::string> tablePath;    // -o FILE
   std::optional<std::string> eachFolder;   // --each DIR
-  std::optional<TTileSize> tiles;          // --tiles SIZE
-  std::optional<std::string> tileTablePath;  // --tile-table FILE.csv
-  std::optional<std::string> tileMapPath;    // --tile-map FILE.png|FILE.svg
-  std::optional<std::string> levelPlotPath;  // --level-plot FILE.png|FILE.svg
+  std::optional<TTileSize> tiles;               // --tiles SIZE
+  std::optional<std::string> tileTablePath;     // --tile-table FILE.csv
+  std::optional<std::string> tileMapPath;       // --tile-map FILE.png|FILE.svg
+  std::optional<std::string> levelPlotPath;     // --level-plot FILE.png|FILE.svg
+  std::optional<std::string> spectrumPath;      // --spectrum FILE.csv (a table: DIR)
+  std::optional<std::string> spectrumPlotPath;  // --spectrum-plot FILE.png|FILE.svg
+  std::optional<int> segment;                   // --segment N
+  std::optional<double> peakRatio;              // --peak-ratio R
+  std::optional<int> peakNeighbours;            // --peak-neighbours N
   bool help = false;
 
   // Whether the run must gather the noise profile.
@@ -37,6 +43,10 @@ struct TCliOptions {
     if (!WantsTiles()) return std::nullopt;
     return tiles.value_or(TTileSize{});
   }
+  // Whether it must compute the noise power spectra.
+  bool WantsSpectrum() const { return spectrumPath || spectrumPlotPath || segment || peakRatio || peakNeighbours; }
+  // The segment length and peak thresholds asked for, defaults elsewhere.
+  TSpectrumSettings SpectrumSettings() const;
 };
 
 struct TParsedOptions {

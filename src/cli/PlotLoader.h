@@ -1,5 +1,6 @@
-// Draws the profile, the tile map, the level plot or the repeat-scan profile
-// through the plot module beside the program, loaded on first use.
+// Draws the profile, the spectrum, the tile map, the level plot or the
+// repeat-scan profile through the plot module beside the program, loaded on
+// first use.
 #pragma once
 
 #include <string>

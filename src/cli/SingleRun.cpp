@@ -7,6 +7,7 @@
 #include "FloatText.h"
 #include "output/ProfileTable.h"
 #include "output/TileTable.h"
+#include "output/SpectrumTable.h"
 #include "run/AnalysisRun.h"
 #include "RunMessages.h"
 #include "TextFile.h"
@@ -17,6 +18,7 @@
 inline constexpr const char* kSavePlotEntryName = "";
 inline constexpr const char* kSaveTileMapEntryName = "";
 inline constexpr const char* kSaveLevelPlotEntryName = "";
+inline constexpr const char* kSaveSpectrumPlotEntryName = "";
 #endif
 
 namespace mottlex {
@@ -32,9 +34,15 @@ std::string SavePicture([[maybe_unused]] const char* entry, [[maybe_unused]] con
 #endif
 }
 
-// After the fields: the grain lengths, then the tile summary; then the files
-// asked for, one after the other until one cannot be written. False when
-// one could not (the reason is on standard error).
+void PrintSpectrumLines(const char* label, const TDirectionSpectrum& spectrum) {
+  std::cout << "Spectrum - " << label << ": " << SpectrumSummaryText(spectrum) << '\n';
+  for (const std::string& line : PeakLines(spectrum)) std::cout << "Periodic - " << label << ": " << line << '\n';
+}
+
+// After the fields: the grain lengths, the tile summary, the spectrum's
+// segments and peaks; then the files asked for, one after the other until
+// one cannot be written. False when one could not (the reason is on
+// standard error).
 bool FinishMeasured(const TCliOptions& options, const TNoiseProfile& profile) {
   if (options.WantsProfile()) {
     std::cout << "Grain length - Vert.: " << GrainLengthText(profile, true) << '\n'
@@ -42,6 +50,10 @@ bool FinishMeasured(const TCliOptions& options, const TNoiseProfile& profile) {
   }
   if (profile.tiles) {
     for (const std::string& line : TileSummaryLines(*profile.tiles)) std::cout << line << '\n';
+  }
+  if (profile.spectrum) {
+    PrintSpectrumLines("Vert.", profile.spectrum->vertical);
+    PrintSpectrumLines("Hori.", profile.spectrum->horizontal);
   }
   std::cout << std::flush;
   std::string problem;
@@ -55,6 +67,12 @@ bool FinishMeasured(const TCliOptions& options, const TNoiseProfile& profile) {
   }
   if (problem.empty() && options.levelPlotPath) {
     problem = SavePicture(kSaveLevelPlotEntryName, profile, *options.levelPlotPath);
+  }
+  if (problem.empty() && options.spectrumPlotPath) {
+    problem = SavePicture(kSaveSpectrumPlotEntryName, profile, *options.spectrumPlotPath);
+  }
+  if (problem.empty() && options.spectrumPath && profile.spectrum) {
+    problem = WriteTextFile(*options.spectrumPath, SpectrumTableText(*profile.spectrum));
   }
   if (!problem.empty()) std::cerr << "mottlex-cli: " << problem << '\n';
   return problem.empty();
@@ -85,7 +103,7 @@ int RunSingleImage(const TCliOptions& options) {
   UseLocaleDecimalSeparator();
   TConsoleReporter reporter(std::cout);
   try {
-    if (!options.WantsProfile() && !options.region && !options.WantsTiles()) {
+    if (!options.WantsProfile() && !options.region && !options.WantsTiles() && !options.WantsSpectrum()) {
       const TRunResult result = RunAnalysis(path, reporter);
       reporter.PrintFields();
       return ExitStatusOf(result);
@@ -95,11 +113,13 @@ int RunSingleImage(const TCliOptions& options) {
     runOptions.region = options.region;
     runOptions.tiles = options.TileSize();
     runOptions.displayCopy = options.tileMapPath.has_value();
+    if (options.WantsSpectrum()) runOptions.spectrum = options.SpectrumSettings();
     TNoiseProfile profile;
     runOptions.profile = &profile;
     const TRunResult result = RunAnalysis(path, reporter, runOptions);
     reporter.PrintFields();
-    if (result.end == TRunEnd::Failed || (!options.WantsProfile() && !options.WantsTiles())) {
+    if (result.end == TRunEnd::Failed || (!options.WantsProfile() && !options.WantsTiles() &&
+                                          !options.WantsSpectrum())) {
       return ExitStatusOf(result);
     }
     return FinishMeasured(options, profile) ? kExitMeasured : kExitFailed;

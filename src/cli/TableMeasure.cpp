@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "Exceptions.h"
+#include "output/SpectrumTable.h"
 #include "run/AnalysisRun.h"
+#include "TextFile.h"
 
 namespace mottlex {
 namespace {
@@ -31,6 +33,10 @@ std::string EachResultFile(const std::string& folder, const std::string& file) {
   return (std::filesystem::path(folder) / (std::filesystem::path(file).filename().string() + ".csv")).string();
 }
 
+std::string EachSpectrumFile(const std::string& folder, const std::string& file) {
+  return (std::filesystem::path(folder) / (std::filesystem::path(file).filename().string() + ".spectrum.csv")).string();
+}
+
 TImageMeasurement MeasureForTable(const std::string& file, const TTableSettings& settings, TGrayImage& store) {
   TImageMeasurement measurement;
   TSizeReporter reporter(measurement);
@@ -42,6 +48,7 @@ TImageMeasurement MeasureForTable(const std::string& file, const TTableSettings&
   options.resultFile = settings.eachFolder ? EachResultFile(*settings.eachFolder, file) : "";
   options.store = &store;
   options.profile = &measurement.profile;
+  options.spectrum = settings.spectrum;
   try {
     measurement.failed = RunAnalysis(file, reporter, options).end == TRunEnd::Failed;
   } catch (const Exception& error) {  // an image too small to measure
@@ -50,6 +57,13 @@ TImageMeasurement MeasureForTable(const std::string& file, const TTableSettings&
   } catch (const std::exception& error) {  // out of memory: this image fails, the table goes on
     measurement.failed = true;
     measurement.profile.message = error.what();
+  }
+  // An image whose spectrum file cannot be written fails with that reason.
+  if (!measurement.failed && settings.spectrumFolder && measurement.profile.spectrum) {
+    const std::string problem = WriteTextFile(EachSpectrumFile(*settings.spectrumFolder, file),
+                                              SpectrumTableText(*measurement.profile.spectrum));
+    measurement.failed = !problem.empty();
+    if (measurement.failed) measurement.profile.message = problem;
   }
   measurement.message = measurement.profile.message;
   return measurement;

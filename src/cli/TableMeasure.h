@@ -9,6 +9,7 @@
 #include "image/ImageRegion.h"
 #include "image/ImageStore.h"
 #include "image/TileGrid.h"
+#include "stats/NoiseSpectrum.h"
 #include "Outcomes.h"
 #include "RunReporter.h"
 #include "TableRow.h"
@@ -19,7 +20,11 @@ struct TTableSettings {
   int grainLags = 64;                    // the lag up to which grain lengths are sought
   std::optional<TImageRegion> region;
   std::optional<std::string> eachFolder;  // where each image's result file goes
-  std::optional<TTileSize> tiles;         // the tile summary's columns, with this size
+  std::optional<TTileSize> tiles;             // the tile summary's columns, with this size
+  std::optional<TSpectrumSettings> spectrum;  // the peak columns
+  std::optional<std::string> spectrumFolder;  // where each image's spectrum file goes
+
+  TTableColumns Columns() const { return {tiles.has_value(), spectrum.has_value()}; }
 };
 
 // `file` measured with `store` (a loaded bitmap's pixels); never throws for a
@@ -28,5 +33,9 @@ TImageMeasurement MeasureForTable(const std::string& file, const TTableSettings&
 
 // The result file an image gets under --each: DIR/<its file name>.csv.
 std::string EachResultFile(const std::string& folder, const std::string& file);
+
+// The spectrum file an image gets under --spectrum DIR:
+// DIR/<its file name>.spectrum.csv.
+std::string EachSpectrumFile(const std::string& folder, const std::string& file);
 
 }  // namespace mottlex

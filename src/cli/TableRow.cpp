@@ -4,21 +4,23 @@
 
 #include "output/FixedDecimal.h"
 #include "output/ProfileTable.h"
+#include "output/SpectrumTable.h"
 #include "output/TileTable.h"
 #include "stats/NoiseSums.h"
 
 namespace mottlex {
 namespace {
 
-std::string HeaderText(bool tiles) {
+std::string HeaderText(TTableColumns columns) {
   std::string header = "file,outcome,width,height,bits,region,sd";
   for (const char* direction : {"rv", "rh"}) {
     for (int lag = 1; lag <= kResultLags; ++lag) (header += ',').append(direction).append(std::to_string(lag));
   }
   header += ",grain_v,grain_h";
-  if (tiles) {
+  if (columns.tiles) {
     for (const std::string& column : TileSummaryColumns()) header += "," + column;
   }
+  if (columns.spectrum) header += ",peak_v,period_v_px,peak_h,period_h_px";
   return header + "\n";
 }
 
@@ -50,9 +52,18 @@ std::vector<std::string> NumberFields(const TImageMeasurement& measurement) {
   return fields;
 }
 
+// peak_v, period_v_px, peak_h, period_h_px.
+std::vector<std::string> PeakFields(const TImageMeasurement& measurement) {
+  const TNoiseProfile& profile = measurement.profile;
+  if (measurement.failed || !profile.measured || !profile.spectrum) return std::vector<std::string>(4);
+  std::vector<std::string> fields = StrongestPeakFields(profile.spectrum->vertical);
+  for (std::string& field : StrongestPeakFields(profile.spectrum->horizontal)) fields.push_back(std::move(field));
+  return fields;
+}
+
 }  // namespace
 
-std::string TableHeaderLine(bool tiles) { return HeaderText(tiles); }
+std::string TableHeaderLine(TTableColumns columns) { return HeaderText(columns); }
 
 std::string CsvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -65,16 +76,19 @@ std::string CsvField(const std::string& text) {
 }
 
 std::string TableLine(const std::string& file, const TImageMeasurement& measurement,
-                      const std::optional<TImageRegion>& region, bool tiles) {
+                      const std::optional<TImageRegion>& region, TTableColumns columns) {
   const int bits = measurement.profile.bitsPerSample;
   std::string line = CsvField(file) + "," + CsvField(OutcomeField(measurement)) + "," +
                      OptionalNumber(measurement.width) + "," + OptionalNumber(measurement.height) + "," +
                      (bits > 0 ? std::to_string(bits) : "") + "," + (region ? CsvField(RegionText(*region)) : "");
   for (const std::string& field : NumberFields(measurement)) line += "," + field;
-  if (tiles) {
+  if (columns.tiles) {
     const bool measured = !measurement.failed && measurement.profile.measured;
     const TTileMap* map = measured ? measurement.profile.tiles.get() : nullptr;
     for (const std::string& field : TileSummaryFields(map)) line += "," + field;
+  }
+  if (columns.spectrum) {
+    for (const std::string& field : PeakFields(measurement)) line += "," + field;
   }
   return line + "\n";
 }

@@ -21,16 +21,24 @@ struct TImageMeasurement {
   TNoiseProfile profile;  // its numbers count only when profile.measured
 };
 
-// The header line, LF-ended; `tiles`: with the tile summary's columns.
-std::string TableHeaderLine(bool tiles);
+// The columns a table adds after the grain lengths.
+struct TTableColumns {
+  bool tiles = false;     // the tile summary's columns
+  bool spectrum = false;  // the strongest peak of each direction:
+                          // peak_v,period_v_px,peak_h,period_h_px
+};
+
+// The header line, LF-ended.
+std::string TableHeaderLine(TTableColumns columns = {});
 
 // `text` as one field: quoted (inner quotes doubled) when it holds a comma,
 // a quote or a line break.
 std::string CsvField(const std::string& text);
 
-// The line for the image at `file` (as given), LF-ended; `tiles` as for the
-// header.
+// The line for the image at `file` (as given), LF-ended, with the columns
+// of the header (the peak fields empty when the image has no spectrum or a
+// direction no peak).
 std::string TableLine(const std::string& file, const TImageMeasurement& measurement,
-                      const std::optional<TImageRegion>& region, bool tiles);
+                      const std::optional<TImageRegion>& region, TTableColumns columns = {});
 
 }  // namespace mottlex

@@ -73,7 +73,8 @@ class TTableWork {
     } else {
       measurement = MeasureForTable(input.path, settings_, store);
     }
-    return {TableLine(input.path, measurement, settings_.region, settings_.tiles.has_value()), measurement.failed ? measurement.message : ""};
+    return {TableLine(input.path, measurement, settings_.region, settings_.Columns()),
+            measurement.failed ? measurement.message : ""};
   }
 
   const std::vector<TTableInput>& images_;
@@ -91,15 +92,18 @@ int WorkerCount(const TCliOptions& options, std::size_t images) {
   return static_cast<int>(std::max<std::size_t>(1, std::min({wanted, images, std::size_t{256}})));
 }
 
-// Empty when --each can be honoured: an existing folder, and no two images
-// with the same file name (their result files would overwrite each other).
-std::string EachFolderError(const TCliOptions& options, const std::vector<TTableInput>& images) {
-  if (!options.eachFolder) return "";
-  if (!IsFolder(*options.eachFolder)) return "--each: " + *options.eachFolder + " is not a folder";
+// Empty when `folder`, given to `option`, can take a file per image: it
+// exists, and no two images have the same file name (their files would
+// overwrite each other).
+std::string PerImageFolderError(const char* option, const std::optional<std::string>& folder,
+                                std::string (*fileOf)(const std::string&, const std::string&),
+                                const std::vector<TTableInput>& images) {
+  if (!folder) return "";
+  if (!IsFolder(*folder)) return std::string(option) + ": " + *folder + " is not a folder";
   std::set<std::string> names;
   for (const TTableInput& image : images) {
-    const std::string file = EachResultFile(*options.eachFolder, image.path);
-    if (!names.insert(file).second) return "--each: two images would both write " + file;
+    const std::string file = fileOf(*folder, image.path);
+    if (!names.insert(file).second) return std::string(option) + ": two images would both write " + file;
   }
   return "";
 }
@@ -137,7 +141,10 @@ bool WriteLines(TTableWork& work, const std::vector<TTableInput>& images, TTable
 
 int RunTable(const TCliOptions& options) {
   const TExpandedInputs inputs = ExpandInputs(options.inputs);
-  const std::string usageError = EachFolderError(options, inputs.images);
+  std::string usageError = PerImageFolderError("--each", options.eachFolder, EachResultFile, inputs.images);
+  if (usageError.empty()) {
+    usageError = PerImageFolderError("--spectrum", options.spectrumPath, EachSpectrumFile, inputs.images);
+  }
   if (!usageError.empty()) {
     std::cerr << "mottlex-cli: " << usageError << '\n';
     return kExitUsage;
@@ -146,7 +153,7 @@ int RunTable(const TCliOptions& options) {
     std::cerr << "mottlex-cli: " << folder << ": no images in this folder\n";
   }
   TTableOutput output(options.tablePath);
-  if (!output.Open() || !output.Write(TableHeaderLine(options.tiles.has_value()))) {
+  if (!output.Open() || !output.Write(TableHeaderLine({options.tiles.has_value(), options.WantsSpectrum()}))) {
     output.ReportProblem();
     return kExitFailed;
   }
@@ -155,6 +162,8 @@ int RunTable(const TCliOptions& options) {
   settings.region = options.region;
   settings.eachFolder = options.eachFolder;
   settings.tiles = options.tiles;
+  if (options.WantsSpectrum()) settings.spectrum = options.SpectrumSettings();
+  settings.spectrumFolder = options.spectrumPath;
   TTableWork work(inputs.images, settings);
   std::vector<std::thread> workers;
   for (int k = WorkerCount(options, inputs.images.size()); k > 0; --k) workers.emplace_back([&work] { work.Work(); });

@@ -4,6 +4,7 @@
 #include "ProfilePlot.h"
 #include "TileMapPlot.h"
 #include "RepeatPlot.h"
+#include "SpectrumPlot.h"
 
 extern "C" __attribute__((visibility("default"))) void MottlexSaveProfilePlot(const mottlex::TNoiseProfile& profile,
                                                                             const std::string& path,
@@ -28,8 +29,15 @@ extern "C" __attribute__((visibility("default"))) void MottlexSaveRepeatPlot(con
   error = mottlex::SaveRepeatPlot(split, path);
 }
 
+extern "C" __attribute__((visibility("default"))) void MottlexSaveSpectrumPlot(const mottlex::TNoiseProfile& profile,
+                                                                             const std::string& path,
+                                                                             std::string& error) {
+  error = mottlex::SaveSpectrumPlot(profile, path);
+}
+
 // The entries must keep the types the command line calls them through.
 static_assert(std::is_same_v<decltype(&MottlexSaveProfilePlot), TSavePlotEntry>);
 static_assert(std::is_same_v<decltype(&MottlexSaveTileMap), TSavePlotEntry>);
 static_assert(std::is_same_v<decltype(&MottlexSaveLevelPlot), TSavePlotEntry>);
 static_assert(std::is_same_v<decltype(&MottlexSaveRepeatPlot), TSaveRepeatPlotEntry>);
+static_assert(std::is_same_v<decltype(&MottlexSaveSpectrumPlot), TSavePlotEntry>);

@@ -15,6 +15,7 @@ using TSavePlotEntry = void (*)(const mottlex::TNoiseProfile& profile, const std
 inline constexpr const char* kSavePlotEntryName = "MottlexSaveProfilePlot";
 inline constexpr const char* kSaveTileMapEntryName = "MottlexSaveTileMap";
 inline constexpr const char* kSaveLevelPlotEntryName = "MottlexSaveLevelPlot";
+inline constexpr const char* kSaveSpectrumPlotEntryName = "MottlexSaveSpectrumPlot";
 // The same for the repeat-scan profile (--repeat with --plot).
 using TSaveRepeatPlotEntry = void (*)(const mottlex::TRepeatProfile& split, const std::string& path,
                                       std::string& error);

@@ -103,6 +103,43 @@ TEST(CommandLine, WritesTheProfileTableAndPrintsTheGrainLengths) {
   EXPECT_EQ(testing::ResultLines().size(), 23u);
 }
 
+TEST(CommandLine, PrintsThePeriodicComponentsAndWritesTheSpectrum) {
+  TScratchDirectory folder;
+  folder.WriteBitmap("stripes.bmp", testing::VerticalStripes());
+  const TProcessResult result = RunCli("--spectrum spectrum.csv stripes.bmp");
+  EXPECT_EQ(result.status, 0) << result.output;
+  // The stripes alternate from column to column: all their variance is at
+  // the Nyquist bin of the rows' segments (the image is 12 wide, so L = 12),
+  // none down the columns. The bitmap states 72 dpi.
+  EXPECT_NE(result.output.find("Stdev - Vert2: 0\n"
+                               "Spectrum - Vert.: segment 11 px, 12 segments\n"
+                               "Periodic - Vert.: none\n"
+                               "Spectrum - Hori.: segment 12 px, 11 segments\n"
+                               "Periodic - Hori.: 0.50000 c/px (1.417 c/mm), period 2.00 px (0.71 mm), amplitude "
+                               "127.5, 100.0 % of the variance\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.find("Grain length"), std::string::npos);  // the profile was not asked for
+  EXPECT_EQ(testing::ReadWholeFile("spectrum.csv"),
+            "direction,k,freq_cpp,freq_cpmm,power\n"
+            "v,0,0,0,0\nv,1,0.09090909091,0.2577272727,0\nv,2,0.1818181818,0.5154545455,0\n"
+            "v,3,0.2727272727,0.7731818182,0\nv,4,0.3636363636,1.030909091,0\nv,5,0.4545454545,1.288636364,0\n"
+            "h,0,0,0,0\nh,1,0.08333333333,0.23625,0\nh,2,0.1666666667,0.4725,0\nh,3,0.25,0.70875,0\n"
+            "h,4,0.3333333333,0.945,0\nh,5,0.4166666667,1.18125,0\nh,6,0.5,1.4175,195075\n");
+  EXPECT_EQ(testing::ResultLines().size(), 23u);
+
+  // With the profile as well, the grain lengths come first; a run that fails
+  // writes no spectrum.
+  const TProcessResult both = RunCli("--lags 5 --segment 16 stripes.bmp");
+  EXPECT_NE(both.output.find("Grain length - Hori.: 0.69 px (244.0 µm)\nSpectrum - Vert.: segment 11 px"),
+            std::string::npos)
+      << both.output;
+  const TProcessResult missing = RunCli("--spectrum missing.csv missing.bmp");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.output.find("Spectrum"), std::string::npos);
+  EXPECT_EQ(testing::ReadWholeFile("missing.csv"), "<missing>");
+}
+
 // Every option takes its value as the next argument or joined to it, as
 // users type them: both forms give the same output and the same files.
 TEST(CommandLine, TakesOptionValuesSeparateOrJoined) {
@@ -125,6 +162,8 @@ TEST(CommandLine, TakesOptionValuesSeparateOrJoined) {
        "each2/noise.bmp.csv"},
       {"--tiles 1.27mm --tile-table t1.csv noise.bmp", "--tiles=1.27mm --tile-table=t2.csv noise.bmp", "t1.csv",
        "t2.csv"},
+      {"--segment 16 --peak-ratio 4.5 --peak-neighbours 9 --spectrum s1.csv noise.bmp",
+       "--segment=16 --peak-ratio=4.5 --peak-neighbours=9 --spectrum=s2.csv noise.bmp", "s1.csv", "s2.csv"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.joined);
@@ -206,6 +245,30 @@ TEST(CommandLine, DrawsTheTileMapAndTheLevelPlot) {
   const TProcessResult unwritable = RunCli("--tile-map no/such/map.png noise.bmp");
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_NE(unwritable.output.find("no/such/map.png"), std::string::npos) << unwritable.output;
+}
+
+TEST(CommandLine, DrawsTheSpectrumAsPngOrSvg) {
+  TScratchDirectory folder;
+  folder.WriteBitmap("stripes.bmp", testing::VerticalStripes());
+  const TProcessResult png = RunCli("--spectrum-plot spectrum.png stripes.bmp");
+  EXPECT_EQ(png.status, 0) << png.output;
+  EXPECT_EQ(testing::ReadWholeFile("stderr.txt"), "");
+  const std::string image = testing::ReadWholeFile("spectrum.png");
+  ASSERT_GT(image.size(), 24u);
+  EXPECT_EQ(image.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(BigEndian32(image, 16), 800u);
+  EXPECT_EQ(BigEndian32(image, 20), 500u);
+
+  const TProcessResult svg = RunCli("--spectrum-plot spectrum.svg stripes.bmp");
+  EXPECT_EQ(svg.status, 0);
+  const std::string drawing = testing::ReadWholeFile("spectrum.svg");
+  EXPECT_EQ(drawing.rfind("<?xml", 0), 0u);
+  EXPECT_NE(drawing.find("Noise power spectrum of stripes.bmp"), std::string::npos);
+  EXPECT_NE(drawing.find("2.00 px (0.71 mm)"), std::string::npos);  // the peak's label
+
+  const TProcessResult unwritable = RunCli("--spectrum-plot no/such/spectrum.png stripes.bmp");
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.output.find("no/such/spectrum.png"), std::string::npos) << unwritable.output;
 }
 #endif
 
@@ -352,6 +415,8 @@ TEST(CommandLine, RepeatRefusalsAndUsageErrors) {
       {"--repeat a.pgm", 2, "--repeat wants two or more scans of one target"},
       {"--repeat --table a.pgm b.pgm", 2, "--table, -j, -o and --each belong to table mode"},
       {"--repeat -j 2 a.pgm b.pgm", 2, "--table, -j, -o and --each belong to table mode"},
+      {"--repeat --tiles 8 a.pgm b.pgm", 2, "--level-plot measure one scan, not --repeat's scans"},
+      {"--repeat --segment 16 a.pgm b.pgm", 2, "--peak-neighbours measure one scan, not --repeat's scans"},
       {"--repeat a.pgm missing.pgm", 1, "I can not open an input file.\nError：スキャン 2 (missing.pgm) を測定できません。"},
       {"--repeat a.pgm small.pgm", 1, "Error：スキャン 2 (small.pgm) のサイズ 20 x 25 がスキャン 1 の 30 x 25 と異なります。"},
       {"--repeat --region 20,20,11,11 a.pgm b.pgm", 2, "Error：指定した領域が画像からはみ出しています。"},
@@ -386,6 +451,38 @@ TEST(CommandLine, RepeatDrawsBothProfiles) {
   EXPECT_EQ(testing::ReadWholeFile("split.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 #endif
+
+TEST(CommandLine, RefusesBadSpectrumOptions) {
+  TScratchDirectory folder;
+  folder.WriteBitmap("stripes.bmp", testing::VerticalStripes());
+  const struct {
+    const char* arguments;
+    int status;
+    const char* expectedText;
+  } cases[] = {
+      {"--segment 15 stripes.bmp", 2, "--segment wants a whole number from 16 to 4096"},
+      {"--segment 4097 stripes.bmp", 2, "--segment wants a whole number from 16 to 4096"},
+      {"--segment 2.5e2 stripes.bmp", 2, "--segment wants a whole number"},
+      {"stripes.bmp --segment", 2, "--segment needs a value"},
+      {"--peak-ratio 1 stripes.bmp", 2, "--peak-ratio wants a number above 1, at most 1000000"},
+      {"--peak-ratio 0.5 stripes.bmp", 2, "--peak-ratio wants a number above 1"},
+      {"--peak-ratio 1e3 stripes.bmp", 2, "--peak-ratio wants a number above 1"},
+      {"--peak-ratio 1000001 stripes.bmp", 2, "--peak-ratio wants a number above 1"},
+      {"--peak-ratio .5 stripes.bmp", 2, "--peak-ratio wants a number above 1"},
+      {"--peak-neighbours 7 stripes.bmp", 2, "--peak-neighbours wants a whole number from 8 to 2048"},
+      {"--peak-neighbours 2049 stripes.bmp", 2, "--peak-neighbours wants a whole number from 8 to 2048"},
+      {"--spectrum-plot out.jpg stripes.bmp", 2, "--spectrum-plot writes a .png or .svg file"},
+      {"--spectrum= stripes.bmp", 2, "--spectrum needs a file name"},
+      {"--spectrum-plot s.png --table stripes.bmp", 2, "--spectrum-plot belongs to a run on one FILE"},
+      {"--spectrum no/such/folder.csv stripes.bmp", 1, "cannot write no/such/folder.csv"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const TProcessResult result = RunCli(c.arguments);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_NE(result.output.find(c.expectedText), std::string::npos) << result.output;
+  }
+}
 
 }  // namespace
 }  // namespace mottlex

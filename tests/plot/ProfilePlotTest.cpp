@@ -2,10 +2,8 @@
 // command line calls it: PNG and SVG of the requested size, both directions
 // drawn, the message of a profile without numbers, and errors naming the file.
 #include <QCoreApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QXmlStreamReader>
 
 #include <cmath>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ProfilePlot.h"
+#include "SvgText.h"
 #include "TempFolder.h"
 
 using namespace mottlex;
@@ -66,27 +65,6 @@ int NonWhitePixels(const QImage& image) {
     for (int x = 0; x < image.width(); ++x) count += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
   }
   return count;
-}
-
-// The text of every element of an SVG file, run after run (a line of mixed
-// scripts comes as several runs), which must parse as XML with an <svg> root.
-QString SvgText(const std::string& path) {
-  QFile file(QString::fromStdString(path));
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-  QXmlStreamReader reader(&file);
-  QString text;
-  bool rootSeen = false;
-  while (!reader.atEnd()) {
-    reader.readNext();
-    if (reader.isStartElement() && !rootSeen) {
-      rootSeen = true;
-      EXPECT_EQ(reader.name().toString(), "svg");
-    }
-    if (reader.isCharacters() && !reader.isWhitespace()) text += reader.text();
-  }
-  EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
-  EXPECT_TRUE(rootSeen);
-  return text;
 }
 
 class ProfilePlotFileTest : public ::testing::Test {

@@ -739,13 +739,21 @@ std::string ReferenceResult(const TBitmapRecipe& recipe) {
   return ReadResultFile(folder.Path());
 }
 
-void ExpectRun(const TPrepare& prepare, const TExpected& expected, std::vector<std::string> options = {}) {
+// How a case is run: as the case says, or also asking for the spectrum file.
+enum class TRunWith { Nothing, Spectrum };
+
+void ExpectRun(const TPrepare& prepare, const TExpected& expected, std::vector<std::string> options = {},
+               TRunWith with = TRunWith::Nothing) {
   const testing::TTempFolder folder;
   testing::WriteAllText(folder / "resultSD.csv", kEarlierResult);
   const std::string argument = prepare(folder.Path());
 
+  if (with == TRunWith::Spectrum) options.insert(options.end(), {"--spectrum", "spectrum.csv", "--segment", "16"});
   options.insert(options.end(), {"--", argument});
   const TCliRun run = options.size() == 2 ? RunCli(argument, folder.Path()) : RunCliWith(options, folder.Path());
+  // The spectrum file comes with a measured image only.
+  EXPECT_EQ(std::filesystem::exists(folder / "spectrum.csv"),
+            with == TRunWith::Spectrum && expected.result == TResultState::AsReference);
 
   EXPECT_EQ(run.exitStatus, expected.exitStatus) << run.standardError;
   EXPECT_EQ(run.LogLines(), LogOf(expected.log));
@@ -772,6 +780,12 @@ class HostileInputTest : public ::testing::TestWithParam<THostileCase> {};
 
 TEST_P(HostileInputTest, EndsWithItsMessageAndKeepsEarlierResult) {
   ExpectRun(GetParam().prepare, GetParam().expected, GetParam().options);
+}
+
+// The spectrum reads the same rows: every case ends the same way with it,
+// and only a measured image leaves a spectrum file.
+TEST_P(HostileInputTest, EndsTheSameWayWithTheSpectrum) {
+  ExpectRun(GetParam().prepare, GetParam().expected, GetParam().options, TRunWith::Spectrum);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<THostileCase>& info) { return info.param.name; }
@@ -909,6 +923,33 @@ TEST_P(HostileRepeatTest, EndsWithItsMessageAndKeepsEarlierResult) {
 std::string RepeatCaseName(const ::testing::TestParamInfo<THostileRepeatCase>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Repeat, HostileRepeatTest, ::testing::ValuesIn(RepeatCases()), RepeatCaseName);
+
+// ---- Spectrum options that make no sense -------------------------------
+
+// A bad value is the caller's mistake: a usage error before any reading, the
+// earlier result file kept and no spectrum file.
+TEST(HostileSpectrumOptionTest, ABadValueIsAUsageError) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--segment", "15"},        {"--segment", "4097"},         {"--segment", "-256"},
+      {"--segment", "1e3"},       {"--segment", "99999999999"},  {"--peak-ratio", "1"},
+      {"--peak-ratio", "nan"},    {"--peak-ratio", "inf"},       {"--peak-ratio", "-10"},
+      {"--peak-neighbours", "0"}, {"--spectrum-plot", "s.bmp"},  {"--spectrum="},
+  };
+  for (const std::vector<std::string>& options : cases) {
+    SCOPED_TRACE(options.front() + " " + options.back());
+    const testing::TTempFolder folder;
+    testing::WriteAllText(folder / "resultSD.csv", kEarlierResult);
+    testing::WriteAllBytes(folder / "image.bmp", Noisy(16, 16));
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"--spectrum", "spectrum.csv", "image.bmp"});
+    if (options.front() == "--spectrum=") arguments = {"--spectrum=", "image.bmp"};
+    const TCliRun run = RunCliWith(arguments, folder.Path());
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_EQ(ReadResultFile(folder.Path()), kEarlierResult);
+    EXPECT_FALSE(std::filesystem::exists(folder / "spectrum.csv"));
+  }
+}
 
 // ---- Headers cut at every byte -------------------------------------------
 

@@ -167,6 +167,67 @@ TEST(TableMode, EachLineHoldsExactlyItsImagesSingleRun) {
                 "\nmottlex-cli: text.png: " + Message::kNotSupportedImage + "\n");
 }
 
+// "Periodic - Vert.: 0.12500 c/px, period 8.00 px, ..." of a single run ->
+// {"0.12500", "8.00"}; "none" -> two empty fields.
+std::vector<std::string> StrongestPeakOf(const std::string& output, const std::string& label) {
+  const std::size_t at = output.find("Periodic - " + label + ": ");
+  if (at == std::string::npos) return {"", ""};
+  const std::string line = output.substr(at, output.find('\n', at) - at);
+  if (line.ends_with(": none")) return {"", ""};
+  const std::size_t frequency = line.find(": ") + 2;
+  const std::size_t period = line.find("period ") + 7;
+  return {line.substr(frequency, line.find(" c/px") - frequency), line.substr(period, line.find(" px", period) - period)};
+}
+
+// --spectrum DIR: each line ends in its image's strongest peaks, and DIR
+// holds each image's spectrum file, both as the single run gives them.
+TEST(TableMode, SpectrumColumnsAndFilesAreThoseOfEachSingleRun) {
+  TTempFolder folder;
+  Write(folder / "stripes.bmp", EncodeBitmap(GrayBitmap(40, 30, [](int, int c) { return c % 2 ? 200 : 20; })));
+  Write(folder / "bands.png", EncodePng(GrayPng(300, 200, TPngColour::Gray, 8, [](int r, int c) {
+          return static_cast<std::uint16_t>(100 + (r % 8 < 4 ? 30 : 0) + (r * 7 + c * 13) % 17);
+        })));
+  Write(folder / "noisy.bmp", EncodeBitmap(NoisyBitmap(64, 48, 3)));
+  Write(folder / "text.png", {'h', 'e', 'l', 'l', 'o'});
+  fs::create_directory(folder / "spectra");
+  const std::vector<std::string> images = {"stripes.bmp", "bands.png", "noisy.bmp", "text.png"};
+  std::vector<std::string> arguments = {"-j", "2", "--segment", "64", "--spectrum", "spectra"};
+  arguments.insert(arguments.end(), images.begin(), images.end());
+  const TCliRun table = RunCliWith(arguments, folder.Path());
+  EXPECT_EQ(table.exitStatus, kExitFailed);  // text.png
+  EXPECT_EQ(table.standardOutput.substr(0, table.standardOutput.find('\n')),
+            kHeader + ",peak_v,period_v_px,peak_h,period_h_px");
+  std::vector<Record> records = ParseCsv(table.standardOutput);
+  ASSERT_EQ(records.size(), images.size() + 1);
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    SCOPED_TRACE(images[i]);
+    const Record& record = records[i + 1];
+    ASSERT_EQ(record.size(), 33u);
+    const TCliRun single = RunCliWith({"--segment", "64", "--spectrum", "single.csv", images[i]}, folder.Path());
+    std::vector<std::string> expected = StrongestPeakOf(single.standardOutput, "Vert.");
+    for (const std::string& field : StrongestPeakOf(single.standardOutput, "Hori.")) expected.push_back(field);
+    EXPECT_EQ(std::vector<std::string>(record.begin() + 29, record.end()), expected);
+    const fs::path each = folder / "spectra" / (images[i] + ".spectrum.csv");
+    if (single.exitStatus == kExitMeasured) {
+      EXPECT_EQ(testing::ReadAllBytes(each), testing::ReadAllBytes(folder / "single.csv"));
+    } else {
+      EXPECT_FALSE(fs::exists(each));
+    }
+    fs::remove(folder / "single.csv");
+  }
+  EXPECT_EQ(std::vector<std::string>(records[1].begin() + 29, records[1].end()),
+            (std::vector<std::string>{"", "", "0.50000", "2.00"}));
+  EXPECT_EQ(std::vector<std::string>(records[2].begin() + 29, records[2].begin() + 31),
+            (std::vector<std::string>{"0.12500", "8.00"}));
+
+  // Any spectrum option alone adds the columns; without one the table is as
+  // it always was.
+  const TCliRun columns = RunCliWith({"--peak-ratio", "20", "stripes.bmp", "noisy.bmp"}, folder.Path());
+  EXPECT_EQ(ParseCsv(columns.standardOutput)[1].size(), 33u);
+  const TCliRun plain = RunCliWith({"stripes.bmp", "noisy.bmp"}, folder.Path());
+  EXPECT_EQ(TableRecords(plain.standardOutput).size(), 2u);
+}
+
 TEST(TableMode, KeepsTheInputOrderWhateverTheWorkers) {
   TTempFolder folder;
   Write(folder / "big.pgm", EncodePnm(NoisyPnm(5, 1500, 1200, 65535, 2)));
@@ -381,6 +442,10 @@ TEST(TableMode, RefusesUsageErrors) {
       {{"-o", "t.csv", "a.bmp"}, "-j, -o and --each belong to table mode"},
       {{"--each", "nowhere", "a.bmp", "a.bmp"}, "--each: nowhere is not a folder"},
       {{"--each", "sub", "a.bmp", "sub/a.bmp"}, "--each: two images would both write sub/a.bmp.csv"},
+      {{"--spectrum", "nowhere", "a.bmp", "a.bmp"}, "--spectrum: nowhere is not a folder"},
+      {{"--spectrum", "sub", "a.bmp", "sub/a.bmp"}, "--spectrum: two images would both write sub/a.bmp.spectrum.csv"},
+      {{"--spectrum-plot", "s.png", "a.bmp", "a.bmp"}, "--spectrum-plot belongs to a run on one FILE"},
+      {{"--segment", "8", "a.bmp", "a.bmp"}, "--segment wants a whole number from 16 to 4096"},
       {{"--region", "1,2,3", "a.bmp"}, "--region wants X,Y,W,H"},
       {{"--region", "1,2,3,4,5", "a.bmp"}, "--region wants X,Y,W,H"},
       {{"--region", "-1,0,20,20", "--table", "a.bmp"}, "--region wants X,Y,W,H"},

@@ -12,6 +12,7 @@
 #include "output/ResultFile.h"
 #include "RunReporter.h"
 #include "stats/NoiseProfile.h"
+#include "stats/NoiseSpectrum.h"
 
 namespace mottlex {
 
@@ -45,6 +46,8 @@ struct TRunOptions {
   // refused once the header has been read, as a region that does not fit
   // is, before anything is measured.
   std::optional<TTileSize> tiles;
+  // With a profile: also its noise power spectra, from the same reading.
+  std::optional<TSpectrumSettings> spectrum;
 };
 
 // How the run ended and the outcome that decided it.

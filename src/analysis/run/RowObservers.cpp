@@ -2,6 +2,7 @@
 
 #include "image/DisplayCopy.h"
 #include "stats/TileMapObserver.h"
+#include "stats/SpectrumObserver.h"
 
 namespace mottlex {
 
@@ -10,6 +11,9 @@ std::vector<std::unique_ptr<TRowObserver>> RowObserversFor(const TRunOptions& op
   if (options.profile == nullptr) return observers;
   if (options.displayCopy) observers.push_back(DisplayCopyObserver(options.profile->display));
   if (options.tiles) observers.push_back(TileMapObserver(*options.tiles, options.region, *options.profile));
+  if (options.spectrum) {
+    observers.push_back(std::make_unique<TSpectrumObserver>(*options.spectrum, options.profile->spectrum));
+  }
   return observers;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image/DisplayCopy.h"
+#include "stats/NoiseSpectrum.h"
 #include "stats/NoiseSums.h"
 #include "stats/TileMap.h"
 
@@ -77,6 +78,9 @@ struct TNoiseProfile {
   // The tiles, when the run was asked for them and read every row. Shared,
   // as the picture is.
   std::shared_ptr<const TTileMap> tiles;
+  // Both directions' noise power spectra, when the run was asked for them
+  // and read every row.
+  std::optional<TNoiseSpectrum> spectrum;
 };
 
 // Fills the numbers of `profile` from `sums`, lags 1..lags (each window with

@@ -1,0 +1,106 @@
+#include "stats/SegmentPowerSum.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "stats/FftPlans.h"
+#include "VectorClones.h"
+
+namespace mottlex {
+namespace {
+
+// Samples per transform call: input and output of a batch stay in the
+// processor's second-level cache.
+constexpr std::int64_t kBatchSamples = std::int64_t{1} << 15;
+// Samples between the end of one slot and the start of the next: one cache
+// line, keeping the slots aligned.
+constexpr int kSlotPadding = 8;
+
+int BatchSize(int length, std::int64_t expectedSegments) {
+  const std::int64_t most = std::max<std::int64_t>(1, kBatchSamples / length);
+  const std::int64_t wanted = std::bit_ceil(static_cast<std::uint64_t>(std::max<std::int64_t>(1, expectedSegments)));
+  return static_cast<int>(std::min(most, wanted));
+}
+
+// Takes each segment's own mean out. The samples are whole numbers below
+// 2^16, summed in eight lanes so that the loop vectorises: every partial sum
+// is a whole number below 2^53, so the sum is exact in any order and the
+// mean rounded once.
+MOTTLEX_VECTOR_CLONES
+void SubtractMeans(double* segment, int count, int length, int distance) {
+  for (int s = 0; s < count; ++s, segment += distance) {
+    double lanes[8] = {};
+    int n = 0;
+    for (; n + 8 <= length; n += 8) {
+      for (int lane = 0; lane < 8; ++lane) lanes[lane] += segment[n + lane];
+    }
+    double sum = 0;
+    for (; n < length; ++n) sum += segment[n];
+    for (double lane : lanes) sum += lane;
+    const double mean = sum / length;
+    for (n = 0; n < length; ++n) segment[n] -= mean;
+  }
+}
+
+// Adds |X_k|^2 of `count` transformed segments to high + low, bin by bin, in
+// Knuth's two-sum: high + power = sum + error exactly, the error kept in low.
+// Element by element, so every vector width gives the same digits.
+MOTTLEX_VECTOR_CLONES
+void AddPowers(const double (*transformed)[2], int count, int bins, double* high, double* low) {
+  for (int s = 0; s < count; ++s, transformed += bins) {
+    for (int k = 0; k < bins; ++k) {
+      const double power = transformed[k][0] * transformed[k][0] + transformed[k][1] * transformed[k][1];
+      const double sum = high[k] + power;
+      const double part = sum - high[k];
+      const double error = (high[k] - (sum - part)) + (power - part);
+      high[k] = sum;
+      low[k] += error;
+    }
+  }
+}
+
+}  // namespace
+
+TSegmentPowerSum::TSegmentPowerSum(int length, std::int64_t expectedSegments)
+    : length_(length),
+      distance_(length + kSlotPadding),
+      bins_(length / 2 + 1),
+      batch_(BatchSize(length, expectedSegments)),
+      plan_(BatchPlan(length, batch_, distance_)),
+      in_(AllocateReal(static_cast<std::size_t>(distance_) * batch_)),
+      out_(AllocateComplex(static_cast<std::size_t>(bins_) * batch_)),
+      high_(bins_, 0.0),
+      low_(bins_, 0.0) {}
+
+void TSegmentPowerSum::TFree::operator()(void* array) const { FreeFftArray(array); }
+
+double* TSegmentPowerSum::Slots(int wanted, int& granted) {
+  granted = std::clamp(wanted, 1, batch_ - filled_);
+  return in_.get() + static_cast<std::size_t>(filled_) * distance_;
+}
+
+void TSegmentPowerSum::Commit(int count) {
+  SubtractMeans(in_.get() + static_cast<std::size_t>(filled_) * distance_, count, length_, distance_);
+  filled_ += count;
+  segments_ += count;
+  if (filled_ == batch_) TransformBatch();
+}
+
+void TSegmentPowerSum::TransformBatch() {
+  // A partial last batch goes through the same plan, its unused segments
+  // zero: every segment is transformed by the same code whatever its place.
+  std::fill(in_.get() + static_cast<std::size_t>(filled_) * distance_,
+            in_.get() + static_cast<std::size_t>(batch_) * distance_, 0.0);
+  fftw_execute_dft_r2c(plan_, in_.get(), out_.get());
+  AddPowers(out_.get(), filled_, bins_, high_.data(), low_.data());
+  filled_ = 0;
+}
+
+std::vector<double> TSegmentPowerSum::Finish() {
+  if (filled_ > 0) TransformBatch();
+  std::vector<double> sums(bins_);
+  for (int k = 0; k < bins_; ++k) sums[k] = high_[k] + low_[k];
+  return sums;
+}
+
+}  // namespace mottlex

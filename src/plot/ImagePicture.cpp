@@ -1,6 +1,7 @@
 #include "ImagePicture.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include "TileMapPlot.h"
 
 namespace mottlex {
 namespace {
@@ -66,6 +69,33 @@ void Outline(QPainter& painter, const QRectF& box, qreal width) {
   painter.drawRect(line);
 }
 
+// The tiles lie from the measured region's corner, in image pixels.
+void PaintTiles(QPainter& painter, const TImageScene& scene) {
+  const TTileMap& map = *scene.tiles;
+  const QTransform imageToView = QTransform::fromTranslate(scene.left + map.originX * scene.scale,
+                                                           scene.top + map.originY * scene.scale)
+                                     .scale(scene.scale, scene.scale);
+  PaintTileOverlay(painter, imageToView, map);
+}
+
+// On a white card in the top-right corner, so that it reads over any image.
+void PaintLegendCard(QPainter& painter, const QRect& area, const TImageScene& scene) {
+  const QFontMetricsF metrics(painter.font());
+  const double line = metrics.height();
+  const double width = std::max(line * 8, metrics.horizontalAdvance(GrayLevelUnits(scene.maxValue)) + line);
+  const double height = line * 11.5;
+  const double margin = line / 2;
+  const QRectF card(area.right() + 1 - margin - width - margin, area.top() + margin, width + margin,
+                    height + margin);
+  painter.save();
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(255, 255, 255, 225));
+  painter.drawRect(card);
+  painter.restore();
+  PaintTileLegend(painter, card.adjusted(margin / 2, margin / 2, -margin / 2, -margin / 2), *scene.tiles,
+                  scene.maxValue);
+}
+
 void PaintNoImage(QPainter& painter, const QRect& area) {
   painter.setPen(Qt::white);
   painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, kNoImage);
@@ -113,8 +143,10 @@ void PaintImageView(QPainter& painter, const QRect& area, const TImageScene& sce
   if (x1 > x0 && y1 > y0) scene.picture->Paint(painter, scene.scale, scene.left, scene.top, x0, y0, x1, y1);
   painter.save();
   painter.setClipRect(area);
+  if (scene.tiles) PaintTiles(painter, scene);
   if (scene.region) Outline(painter, ViewRectOf(scene, *scene.region), 2);
   if (scene.drawing) Outline(painter, ViewRectOf(scene, *scene.drawing), 1);
+  if (scene.tiles) PaintLegendCard(painter, area, scene);
   painter.restore();
 }
 

@@ -1,6 +1,7 @@
 // The measured image as the profile window draws it: the display copy's
 // grays, halved again and again so that every zoom draws from a picture at
-// most twice the size it is drawn at, with the region outlined over it.
+// most twice the size it is drawn at, with the tile map and the region over
+// it.
 #pragma once
 
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "image/DisplayCopy.h"
 #include "image/ImageRegion.h"
+#include "stats/TileMap.h"
 
 class QImage;
 class QPainter;
@@ -37,7 +39,8 @@ class TImagePicture {
 };
 
 // What the image view shows: the picture (none: a note that there is no
-// image), where it lies, and the outlines over it.
+// image), where it lies, the tiles coloured over it with their legend in the
+// view's top-right corner, and the outlines.
 struct TImageScene {
   const TImagePicture* picture = nullptr;
   double scale = 1;  // view pixels per image pixel
@@ -45,6 +48,8 @@ struct TImageScene {
   double top = 0;
   std::optional<TImageRegion> region;   // the region set
   std::optional<TImageRegion> drawing;  // the rectangle being drawn
+  const TTileMap* tiles = nullptr;      // none: no tile map
+  std::uint32_t maxValue = 0;           // of the samples, for the legend's units
 };
 
 void PaintImageView(QPainter& painter, const QRect& area, const TImageScene& scene);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "output/FixedDecimal.h"
+#include "TileText.h"
 
 namespace mottlex {
 namespace {
@@ -41,7 +42,7 @@ TImagePane::TImagePane(TPaintBox& view, TLabel& status) : view_(view), status_(s
     ShowStatus();
   };
   view_.OnMouseLeave = [this](TObject*) {
-    pointer_.clear();
+    pointer_.reset();
     ShowStatus();
   };
   ShowStatus();
@@ -59,7 +60,7 @@ void TImagePane::SetPicture(std::shared_ptr<const TImagePicture> picture) {
   }
   drawFrom_.reset();
   drawing_.reset();
-  pointer_.clear();
+  pointer_.reset();
   // A cross over an image: the left button draws.
   view_.SetCursor(picture_ ? TCursor::crCross : TCursor::crDefault);
   view_.Invalidate();
@@ -71,6 +72,13 @@ void TImagePane::SetRegion(const std::optional<TImageRegion>& region) {
   view_.Invalidate();
 }
 
+void TImagePane::SetTiles(std::shared_ptr<const TTileMap> tiles, std::uint32_t maxValue) {
+  tiles_ = std::move(tiles);
+  maxValue_ = maxValue;
+  view_.Invalidate();
+  ShowStatus();
+}
+
 void TImagePane::SetNote(const std::string& note) {
   note_ = note;
   ShowStatus();
@@ -80,14 +88,20 @@ std::string TImagePane::PixelText(std::int32_t x, std::int32_t y) const {
   std::string text = "x " + std::to_string(x) + "  y " + std::to_string(y) + "  value ";
   if (!picture_) return text;
   const TDisplayBlock block = picture_->Copy().BlockAt(x, y);
-  if (block.width == 1 && block.height == 1) return text + std::to_string(block.value);
-  return text + "\u2248 " + std::to_string(block.value) + " (mean of " + std::to_string(block.width) + " x " +
-         std::to_string(block.height) + ")";
+  if (block.width == 1 && block.height == 1) {
+    text += std::to_string(block.value);
+  } else {
+    text += "\u2248 " + std::to_string(block.value) + " (mean of " + std::to_string(block.width) + " x " +
+            std::to_string(block.height) + ")";
+  }
+  const std::optional<std::int64_t> tile = tiles_ ? TileAt(*tiles_, x, y) : std::nullopt;
+  return tile ? text + kGap + TileText(*tiles_, *tile) : text;
 }
 
 std::string TImagePane::StatusText() const {
   std::string text = note_;
-  for (const std::string& part : {pointer_, picture_ ? ZoomText(viewport_.Scale()) : std::string()}) {
+  const std::string pointer = pointer_ ? PixelText(pointer_->x, pointer_->y) : std::string();
+  for (const std::string& part : {pointer, picture_ ? ZoomText(viewport_.Scale()) : std::string()}) {
     if (part.empty()) continue;
     text += (text.empty() ? "" : kGap) + part;
   }
@@ -108,6 +122,8 @@ void TImagePane::Paint(QPainter& painter, const QRect& area) {
   scene.top = viewport_.Top();
   scene.region = region_;
   scene.drawing = drawing_;
+  scene.tiles = tiles_.get();
+  scene.maxValue = maxValue_;
   PaintImageView(painter, area, scene);
 }
 
@@ -135,8 +151,7 @@ void TImagePane::MouseMove(int x, int y) {
     drawing_ = viewport_.RegionBetween(drawFrom_->first, drawFrom_->second, x, y);
     view_.Invalidate();
   }
-  const std::optional<TImagePixel> pixel = picture_ ? viewport_.PixelAt(x, y) : std::nullopt;
-  pointer_ = pixel ? PixelText(pixel->x, pixel->y) : std::string();
+  pointer_ = picture_ ? viewport_.PixelAt(x, y) : std::nullopt;
   ShowStatus();
 }
 

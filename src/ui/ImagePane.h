@@ -1,7 +1,8 @@
 // The image view of the profile window and its status line: shows the
 // picture of the last run, zooms with the wheel about the pointer, pans with
 // the right or middle button, fits again on a double click, draws a region
-// with the left button, and says what lies under the pointer.
+// with the left button, colours the tiles of a tile map over the image, and
+// says what lies under the pointer.
 #pragma once
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include "ImageViewport.h"
 #include "Label.h"
 #include "PaintBox.h"
+#include "stats/TileMap.h"
 
 namespace mottlex {
 
@@ -27,15 +29,21 @@ class TImagePane {
   const TImagePicture* Picture() const { return picture_.get(); }
   // The region outlined over the image.
   void SetRegion(const std::optional<TImageRegion>& region);
+  // The tile map over the image (none: no map); `maxValue` of the samples
+  // gives the legend's units.
+  void SetTiles(std::shared_ptr<const TTileMap> tiles, std::uint32_t maxValue);
+  const TTileMap* Tiles() const { return tiles_.get(); }
   // A note shown first in the status line until the next one (empty: none).
   void SetNote(const std::string& note);
+  const std::string& Note() const { return note_; }
 
   // Called with the rectangle the user has drawn, in image pixels (any size).
   std::function<void(const TImageRegion& region)> OnRegionDrawn;
 
   const TImageViewport& Viewport() const { return viewport_; }
   // "x 1234  y 567  value 40213" for the pixel at (x, y); with a reduced
-  // copy, "value ≈ 40213 (mean of 3 x 3)".
+  // copy, "value ≈ 40213 (mean of 3 x 3)"; over a tile of the map, the
+  // tile's numbers after it.
   std::string PixelText(std::int32_t x, std::int32_t y) const;
   std::string StatusText() const;
 
@@ -52,8 +60,10 @@ class TImagePane {
   std::shared_ptr<const TImagePicture> picture_;
   TImageViewport viewport_;
   std::optional<TImageRegion> region_;
+  std::shared_ptr<const TTileMap> tiles_;
+  std::uint32_t maxValue_ = 0;
   std::string note_;
-  std::string pointer_;  // what lies under the pointer; empty off the image
+  std::optional<TImagePixel> pointer_;  // the pixel under the pointer; none off the image
 
   // A press of the left button that may become a drawn rectangle.
   std::optional<std::pair<int, int>> drawFrom_;

@@ -13,6 +13,10 @@ class QRect;
 
 namespace mottlex {
 
+// What a plot is drawn from: the window's numbers, or a profile measured
+// for it with the tiles or the spectra.
+enum class TPlotNeeds { Numbers, Tiles, Spectrum };
+
 struct TPlotView {
   std::string title;
   // Draws the plot of a profile into an area of a widget or image.
@@ -22,6 +26,7 @@ struct TPlotView {
   std::string (*save)(const TNoiseProfile& profile, const std::string& path, int width, int height);
   // The name Save plot offers first.
   std::string fileName;
+  TPlotNeeds needs = TPlotNeeds::Numbers;
 };
 
 // In the order of the tabs.

@@ -22,9 +22,11 @@ class TUnheardReporter final : public TRunReporter {
 
 TRegionProfiles::TRegionProfiles(TShown shown) : shown_(std::move(shown)) {}
 
-void TRegionProfiles::Request(const std::string& path, const std::optional<TImageRegion>& region) {
+void TRegionProfiles::Request(const std::string& path, const std::optional<TImageRegion>& region,
+                              const TMeasureExtras& extras) {
   path_ = path;
   region_ = region;
+  extras_ = extras;
   ++requested_;
   pending_ = true;
   if (!work_.Busy()) StartNewest();
@@ -38,8 +40,12 @@ void TRegionProfiles::Cancel() {
 void TRegionProfiles::StartNewest() {
   started_ = requested_;
   measuredRegion_ = region_;
+  // The run fills in only what it reaches: nothing of an earlier one stays.
+  measured_ = TNoiseProfile();
   TRunOptions options;
   options.region = region_;
+  options.tiles = extras_.tiles;
+  options.spectrum = extras_.spectrum;
   options.resultFile.clear();
   options.profile = &measured_;
   const std::string path = path_;

@@ -1,6 +1,6 @@
 // The profiles of regions of the image on show, measured off the window's
-// thread while the window goes on. A newer request supersedes an older one:
-// only the newest is shown.
+// thread while the window goes on, with the tiles or the spectra when asked
+// for. A newer request supersedes an older one: only the newest is shown.
 #pragma once
 
 #include <functional>
@@ -9,9 +9,18 @@
 
 #include "BackgroundWork.h"
 #include "image/ImageRegion.h"
+#include "image/TileGrid.h"
 #include "stats/NoiseProfile.h"
+#include "stats/NoiseSpectrum.h"
 
 namespace mottlex {
+
+// What a measurement adds to the profile's numbers.
+struct TMeasureExtras {
+  std::optional<TTileSize> tiles;
+  std::optional<TSpectrumSettings> spectrum;
+  bool operator==(const TMeasureExtras&) const = default;
+};
 
 class TRegionProfiles {
  public:
@@ -22,8 +31,9 @@ class TRegionProfiles {
 
   // Measures `region` (none: the whole image) of the image at `path`, as
   // Execute would, but writing no result file and showing nothing but the
-  // profile. What was asked for before is not shown.
-  void Request(const std::string& path, const std::optional<TImageRegion>& region);
+  // profile (with `extras`). What was asked for before is not shown.
+  void Request(const std::string& path, const std::optional<TImageRegion>& region,
+               const TMeasureExtras& extras = {});
   // Nothing asked for so far is shown.
   void Cancel();
   // A request is waiting to be shown.
@@ -37,6 +47,7 @@ class TRegionProfiles {
   TBackgroundWork work_;
   std::string path_;
   std::optional<TImageRegion> region_;
+  TMeasureExtras extras_;
   // Requests are numbered; the one in progress is shown only if it is the
   // newest when it ends.
   unsigned requested_ = 0;

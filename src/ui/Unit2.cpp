@@ -38,6 +38,7 @@ TForm2::TForm2(TComponent* Owner)
   FindComponents();
   imagePane_ = std::make_unique<TImagePane>(*ImageBox, *ImageStatus);
   imagePane_->OnRegionDrawn = [this](const TImageRegion& region) { SetRegion(region); };
+  extraViews_ = std::make_unique<TExtraViews>(*imagePane_, *TileSizeEdit, *TileMapBox, *PlotBox);
   BindEvents();
   LagTable->SetColumnTitles(ProfileTableTitles());
   std::vector<std::string> titles;
@@ -60,6 +61,8 @@ void TForm2::FindComponents() {
   RegionHEdit = Component<TEdit>("RegionHEdit");
   WholeImageButton = Component<TButton>("WholeImageButton");
   CopyRegionButton = Component<TButton>("CopyRegionButton");
+  TileSizeEdit = Component<TEdit>("TileSizeEdit");
+  TileMapBox = Component<TCheckBox>("TileMapBox");
   FileValue = Component<TLabel>("FileValue");
   FolderValue = Component<TLabel>("FolderValue");
   RunValue = Component<TLabel>("RunValue");
@@ -80,11 +83,13 @@ void TForm2::BindEvents() {
   BindEvent("RegionEditEdited", [this](TObject* sender) { RegionEditEdited(sender); });
   BindEvent("WholeImageButtonClick", [this](TObject* sender) { WholeImageButtonClick(sender); });
   BindEvent("CopyRegionButtonClick", [this](TObject* sender) { CopyRegionButtonClick(sender); });
+  BindEvent("TileSizeEditEdited", [this](TObject* sender) { TileSizeEditEdited(sender); });
+  BindEvent("TileMapBoxClick", [this](TObject* sender) { TileMapBoxClick(sender); });
   BindEvent("PlotTabsChange", [this](TObject* sender) { PlotTabsChange(sender); });
   BindEvent("CopyButtonClick", [this](TObject* sender) { CopyButtonClick(sender); });
   BindEvent("SavePlotButtonClick", [this](TObject* sender) { SavePlotButtonClick(sender); });
   PlotBox->OnPaint = [this](QPainter& painter, const QRect& area) {
-    PlotViews().at(PlotTabs->TabIndex()).paint(painter, area, profile_);
+    PlotViews().at(PlotTabs->TabIndex()).paint(painter, area, PlotProfile());
   };
 }
 
@@ -106,6 +111,7 @@ void TForm2::ShowRun(const TNoiseProfile& profile, const std::optional<TImageReg
   imagePane_->SetNote("");
   ShowRegionFields();
   ShowNumbersOf(region_);
+  extraViews_->Follow(imagePath_, region_, true);
 }
 
 void TForm2::ShowNumbersOf(const std::optional<TImageRegion>& region) {
@@ -177,6 +183,7 @@ bool TForm2::SetRegion(const std::optional<TImageRegion>& region) {
   imagePane_->SetNote("");
   ShowRegionFields();
   ShowNumbersOf(region_);
+  extraViews_->Follow(imagePath_, region_, false);
   return true;
 }
 
@@ -217,9 +224,19 @@ void TForm2::CopyRegionButtonClick(TObject*) {
   if (region_) Clipboard().SetAsText("--region " + RegionText(*region_));
 }
 
+void TForm2::TileSizeEditEdited(TObject*) { extraViews_->TileSizeEdited(); }
+
+void TForm2::TileMapBoxClick(TObject*) { extraViews_->TileMapClicked(); }
+
 void TForm2::PlotTabsChange(TObject*) {
-  SavePlotDialog->FileName = PlotViews().at(PlotTabs->TabIndex()).fileName;
+  const TPlotView& view = PlotViews().at(PlotTabs->TabIndex());
+  SavePlotDialog->FileName = view.fileName;
+  extraViews_->ShowPlot(view.needs);
   PlotBox->Invalidate();
+}
+
+const TNoiseProfile& TForm2::PlotProfile() const {
+  return extraViews_->ProfileFor(PlotViews().at(PlotTabs->TabIndex()).needs, profile_);
 }
 
 void TForm2::CopyButtonClick(TObject*) { Clipboard().SetAsText(ProfileTableText(profile_, '\t')); }
@@ -228,7 +245,7 @@ void TForm2::CopyButtonClick(TObject*) { Clipboard().SetAsText(ProfileTableText(
 void TForm2::SavePlotButtonClick(TObject*) {
   if (!SavePlotDialog->Execute()) return;
   const TPlotView& view = PlotViews().at(PlotTabs->TabIndex());
-  const std::string error = view.save(profile_, SavePlotDialog->FileName, 800, 500);
+  const std::string error = view.save(PlotProfile(), SavePlotDialog->FileName, 800, 500);
   if (!error.empty()) throw Exception(error);
 }
 

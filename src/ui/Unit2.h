@@ -2,7 +2,9 @@
 // plots of the ratios over every lag, the table of lags and the grain
 // lengths. A region drawn on the image (or typed into its fields) is
 // measured at once, off the window's thread, and Execute then measures it.
-// Copy puts the table on the clipboard, Save plot writes the plot shown.
+// The tile map, noise against level and the spectra are measured likewise
+// when asked for. Copy puts the table on the clipboard, Save plot writes the
+// plot shown.
 #pragma once
 
 #include <memory>
@@ -10,7 +12,9 @@
 #include <string>
 
 #include "Button.h"
+#include "CheckBox.h"
 #include "Edit.h"
+#include "ExtraViews.h"
 #include "Form.h"
 #include "ImagePane.h"
 #include "ImagePicture.h"
@@ -34,6 +38,8 @@ class TForm2 : public TForm {
   TEdit* RegionHEdit;
   TButton* WholeImageButton;
   TButton* CopyRegionButton;
+  TEdit* TileSizeEdit;
+  TCheckBox* TileMapBox;
   TLabel* FileValue;
   TLabel* FolderValue;
   TLabel* RunValue;
@@ -52,6 +58,8 @@ class TForm2 : public TForm {
   void RegionEditEdited(TObject* Sender);
   void WholeImageButtonClick(TObject* Sender);
   void CopyRegionButtonClick(TObject* Sender);
+  void TileSizeEditEdited(TObject* Sender);
+  void TileMapBoxClick(TObject* Sender);
   void PlotTabsChange(TObject* Sender);
   void CopyButtonClick(TObject* Sender);
   void SavePlotButtonClick(TObject* Sender);
@@ -89,6 +97,9 @@ class TForm2 : public TForm {
   const TImagePane& ImagePane() const { return *imagePane_; }
   // Whether a region's numbers are being measured.
   bool MeasuringRegion() const { return regionProfiles_.Pending(); }
+  // What the plot shown draws: the numbers, or the tiles' or spectra's
+  // profile measured for it.
+  const TNoiseProfile& PlotProfile() const;
 
  private:
   void FindComponents();
@@ -107,6 +118,7 @@ class TForm2 : public TForm {
   std::optional<TImageRegion> shownRegion_;
   std::optional<TImageRegion> region_;
   TRegionProfiles regionProfiles_;
+  std::unique_ptr<TExtraViews> extraViews_;
 };
 
 }  // namespace mottlex

@@ -31,6 +31,7 @@ enum class TTileUnit {
 struct TTileSize {
   TTileUnit unit = TTileUnit::Automatic;
   double value = 0;
+  bool operator==(const TTileSize&) const = default;
 };
 
 // 1.27 mm when the file states its resolution, else 64 px: the one default

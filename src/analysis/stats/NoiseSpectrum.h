@@ -29,6 +29,7 @@ struct TPeakSettings {
   double ratio = 10;
   int neighbours = 8;
   int maxPeaks = 5;
+  bool operator==(const TPeakSettings&) const = default;
 };
 
 // What the command line accepts: a ratio above kMinPeakRatio, and a
@@ -41,6 +42,7 @@ inline constexpr int kMaxPeakNeighbours = 2048;
 struct TSpectrumSettings {
   int segmentLength = kDefaultSegmentLength;
   TPeakSettings peaks;
+  bool operator==(const TSpectrumSettings&) const = default;
 };
 
 // The segment length a direction uses: the requested L, but no longer than

@@ -1,0 +1,21 @@
+// What the profile window's status line says of a tile of the tile map.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "stats/TileMap.h"
+
+namespace mottlex {
+
+// The whole tile of `map` that holds pixel (x, y) of the image (not of the
+// region); none over the strips left out, outside the region or the image.
+std::optional<std::int64_t> TileAt(const TTileMap& map, std::int32_t x, std::int32_t y);
+
+// "tile row 1 col 2  mean 123.45678  SD 12.34567  ratio1 v 1.00000 h 0.98765
+// count 4096": row and column from 0 and the figures as the tile table has
+// them, "NA" for the ratios of a tile without noise.
+std::string TileText(const TTileMap& map, std::int64_t index);
+
+}  // namespace mottlex

@@ -88,20 +88,25 @@ std::string TImagePane::PixelText(std::int32_t x, std::int32_t y) const {
   std::string text = "x " + std::to_string(x) + "  y " + std::to_string(y) + "  value ";
   if (!picture_) return text;
   const TDisplayBlock block = picture_->Copy().BlockAt(x, y);
-  if (block.width == 1 && block.height == 1) {
-    text += std::to_string(block.value);
-  } else {
-    text += "\u2248 " + std::to_string(block.value) + " (mean of " + std::to_string(block.width) + " x " +
-            std::to_string(block.height) + ")";
-  }
-  const std::optional<std::int64_t> tile = tiles_ ? TileAt(*tiles_, x, y) : std::nullopt;
-  return tile ? text + kGap + TileText(*tiles_, *tile) : text;
+  if (block.width == 1 && block.height == 1) return text + std::to_string(block.value);
+  return text + "\u2248 " + std::to_string(block.value) + " (mean of " + std::to_string(block.width) + " x " +
+         std::to_string(block.height) + ")";
+}
+
+std::optional<std::int64_t> TImagePane::TileUnderPointer() const {
+  if (!tiles_ || !pointer_) return std::nullopt;
+  return TileAt(*tiles_, pointer_->x, pointer_->y);
 }
 
 std::string TImagePane::StatusText() const {
   std::string text = note_;
-  const std::string pointer = pointer_ ? PixelText(pointer_->x, pointer_->y) : std::string();
-  for (const std::string& part : {pointer, picture_ ? ZoomText(viewport_.Scale()) : std::string()}) {
+  // A tile's numbers take the room of the pixel's and the zoom.
+  const std::optional<std::int64_t> tile = TileUnderPointer();
+  const std::string pointer = tile ? TileText(*tiles_, *tile)
+                              : pointer_ ? PixelText(pointer_->x, pointer_->y)
+                                         : std::string();
+  const std::string zoom = picture_ && !tile ? ZoomText(viewport_.Scale()) : std::string();
+  for (const std::string& part : {pointer, zoom}) {
     if (part.empty()) continue;
     text += (text.empty() ? "" : kGap) + part;
   }

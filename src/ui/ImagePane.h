@@ -42,12 +42,14 @@ class TImagePane {
 
   const TImageViewport& Viewport() const { return viewport_; }
   // "x 1234  y 567  value 40213" for the pixel at (x, y); with a reduced
-  // copy, "value ≈ 40213 (mean of 3 x 3)"; over a tile of the map, the
-  // tile's numbers after it.
+  // copy, "value ≈ 40213 (mean of 3 x 3)".
   std::string PixelText(std::int32_t x, std::int32_t y) const;
+  // The note, then what lies under the pointer and the zoom; over a tile of
+  // the map, the tile's numbers in place of the pixel and the zoom.
   std::string StatusText() const;
 
  private:
+  std::optional<std::int64_t> TileUnderPointer() const;
   void Paint(QPainter& painter, const QRect& area);
   void MouseDown(TMouseButton button, int x, int y);
   void MouseMove(int x, int y);

@@ -40,8 +40,6 @@ void TRegionProfiles::Cancel() {
 void TRegionProfiles::StartNewest() {
   started_ = requested_;
   measuredRegion_ = region_;
-  // The run fills in only what it reaches: nothing of an earlier one stays.
-  measured_ = TNoiseProfile();
   TRunOptions options;
   options.region = region_;
   options.tiles = extras_.tiles;

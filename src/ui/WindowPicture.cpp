@@ -1,11 +1,13 @@
 // mottlex-window-picture FOLDER WINDOW.png [PROFILE.png [PLOT.png
-// [REGION.png]]]: opens the main window in FOLDER, presses Execute once (on
-// the path field's start-up text, xxx.bmp) and saves a picture of the
-// window's client area; with PROFILE.png, also presses Profile and saves the
-// profile window as it opens; with PLOT.png, also saves the plot as Save plot
-// writes it; with REGION.png, also sets a region on the image, points at a
-// pixel in it and saves the profile window with the region's numbers. "-"
-// skips a picture. Used for the manual's pictures.
+// [REGION.png [TILEMAP.png]]]]: opens the main window in FOLDER, presses
+// Execute once (on the path field's start-up text, xxx.bmp) and saves a
+// picture of the window's client area; with PROFILE.png, also presses
+// Profile and saves the profile window as it opens; with PLOT.png, also
+// saves the plot as Save plot writes it; with REGION.png, also sets a region
+// on the image, points at a pixel in it and saves the profile window with
+// the region's numbers; with TILEMAP.png, also ticks Tile map with 16-pixel
+// tiles, shows Noise against level and saves the window pointing at a tile.
+// "-" skips a picture. Used for the manual's pictures.
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
@@ -47,14 +49,16 @@ void PointAt(mottlex::TForm2& profile, double x, double y) {
 
 int main(int argc, char** argv) {
   using namespace mottlex;
-  if (argc < 3 || argc > 6) {
-    std::cerr << "usage: mottlex-window-picture FOLDER WINDOW.png [PROFILE.png [PLOT.png [REGION.png]]]\n";
+  if (argc < 3 || argc > 7) {
+    std::cerr << "usage: mottlex-window-picture FOLDER WINDOW.png [PROFILE.png [PLOT.png [REGION.png "
+                 "[TILEMAP.png]]]]\n";
     return 2;
   }
   const QString window = Absolute(argv[2]);
   const QString profile = argc > 3 ? Absolute(argv[3]) : QString();
   const QString plot = argc > 4 ? Absolute(argv[4]) : QString();
   const QString region = argc > 5 ? Absolute(argv[5]) : QString();
+  const QString tileMap = argc > 6 ? Absolute(argv[6]) : QString();
   Application->Initialize();
   if (!QDir::setCurrent(QString::fromLocal8Bit(argv[1]))) {
     std::cerr << "mottlex-window-picture: cannot enter " << argv[1] << '\n';
@@ -75,10 +79,19 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (region.isEmpty()) return 0;
+  if (argc <= 5) return 0;
   TForm2& form = *Form1->ProfileForm;
   form.SetRegion(TImageRegion{96, 60, 128, 96});
   WaitForBackgroundWork();
   PointAt(form, 150, 100);
-  return SavePicture(form, region) ? 0 : 1;
+  if (!SavePicture(form, region)) return 1;
+  if (tileMap.isEmpty()) return 0;
+  form.TileSizeEdit->SetText("16");
+  form.TileSizeEdit->OnEdited(form.TileSizeEdit);
+  form.TileMapBox->SetChecked(true);
+  form.TileMapBox->OnClick(form.TileMapBox);
+  form.PlotTabs->SetTabIndex(1);
+  WaitForBackgroundWork();
+  PointAt(form, 150, 100);
+  return SavePicture(form, tileMap) ? 0 : 1;
 }

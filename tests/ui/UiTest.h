@@ -20,6 +20,7 @@
 #include "Application.h"
 #include "BackgroundWork.h"
 #include "ModalSeam.h"
+#include "RecordingReporter.h"
 #include "Unit1.h"
 
 namespace mottlex::testing {
@@ -37,6 +38,29 @@ inline void PressExecute(TForm1& window) {
   QTest::mouseClick(window.Button2->Widget(), Qt::LeftButton);
   WaitForBackgroundWork();
 }
+
+// Records every reporter call the window gets, as TRecordingReporter does.
+class TRecordingWindow : public TForm1 {
+ public:
+  TRecordingWindow() : TForm1(nullptr) {}
+  void AddLogLine(const std::string& text) override {
+    recorded.AddLogLine(text);
+    TForm1::AddLogLine(text);
+  }
+  void SetRunCaption(const std::string& text) override {
+    recorded.SetRunCaption(text);
+    TForm1::SetRunCaption(text);
+  }
+  void ShowImageSize(std::int32_t width, std::int32_t height) override {
+    recorded.ShowImageSize(width, height);
+    TForm1::ShowImageSize(width, height);
+  }
+  void ShowResult(TResultSlot slot, const std::string& text) override {
+    recorded.ShowResult(slot, text);
+    TForm1::ShowResult(slot, text);
+  }
+  TRecordingReporter recorded;
+};
 
 // Holds every background work at its start, on the work's own thread, until
 // released: the test acts on the windows meanwhile.

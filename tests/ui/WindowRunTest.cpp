@@ -58,29 +58,6 @@ struct TWayOut {
   std::size_t resultLines;  // 0: no result file written
 };
 
-// Records every reporter call the window gets, as TRecordingReporter does.
-class TRecordingWindow : public TForm1 {
- public:
-  TRecordingWindow() : TForm1(nullptr) {}
-  void AddLogLine(const std::string& text) override {
-    recorded.AddLogLine(text);
-    TForm1::AddLogLine(text);
-  }
-  void SetRunCaption(const std::string& text) override {
-    recorded.SetRunCaption(text);
-    TForm1::SetRunCaption(text);
-  }
-  void ShowImageSize(std::int32_t width, std::int32_t height) override {
-    recorded.ShowImageSize(width, height);
-    TForm1::ShowImageSize(width, height);
-  }
-  void ShowResult(TResultSlot slot, const std::string& text) override {
-    recorded.ShowResult(slot, text);
-    TForm1::ShowResult(slot, text);
-  }
-  TRecordingReporter recorded;
-};
-
 // Records the caption of Execute at every log line, to see the run's state.
 class TObservedWindow : public TForm1 {
  public:

@@ -20,7 +20,7 @@ std::vector<std::string> PeakListLines(const TNoiseProfile& profile) {
   } directions[] = {{"Tate", profile.spectrum->vertical}, {"Yoko", profile.spectrum->horizontal}};
   for (const auto& direction : directions) {
     for (const std::string& line : PeakLines(direction.spectrum)) {
-      lines.push_back(std::string("Periodic - ") + direction.label + ": " + line);
+      lines.push_back(std::string(direction.label) + ": " + line);
     }
   }
   return lines;
@@ -39,12 +39,13 @@ void PaintSpectrumWithPeaks(QPainter& painter, const QRect& area, const TNoisePr
   painter.save();
   painter.fillRect(list, Qt::white);
   painter.setPen(Qt::black);
+  const QFontMetricsF metrics(painter.font());
   for (int i = 0; i < std::min<int>(lines.size(), room); ++i) {
     const QString text = i < shown ? QString::fromStdString(lines[i])
                                    : QString("\u2026 and %1 more: enlarge the window to see them")
                                          .arg(lines.size() - shown);
-    painter.drawText(QRectF(list.left() + line / 2, list.top() + i * line, list.width() - line, line),
-                     Qt::AlignLeft | Qt::AlignVCenter, text);
+    const QRectF box(list.left() + line / 2, list.top() + i * line, list.width() - line, line);
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(text, Qt::ElideRight, box.width()));
   }
   painter.restore();
 }

@@ -12,14 +12,14 @@ class QRect;
 
 namespace mottlex {
 
-// "Periodic - Tate: 0.12500 c/px, period 8.00 px, amplitude 3.2, 12.5 % of
-// the variance", one line per component of each direction, Tate (vertical)
-// first, "Periodic - Yoko: none" for a direction without any; nothing
-// without spectra.
+// "Tate: 0.12500 c/px, period 8.00 px, amplitude 3.2, 12.5 % of the
+// variance", one line per component of each direction, Tate (vertical)
+// first, "Yoko: none" for a direction without any; nothing without spectra.
 std::vector<std::string> PeakListLines(const TNoiseProfile& profile);
 
 // The spectrum plot in `area` with the peak list under it; the list takes at
-// most two fifths of the height, and says how many lines it leaves out.
+// most two fifths of the height, says how many lines it leaves out, and
+// ends a line too long for the width with "…".
 void PaintSpectrumWithPeaks(QPainter& painter, const QRect& area, const TNoiseProfile& profile);
 
 }  // namespace mottlex

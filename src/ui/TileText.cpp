@@ -18,9 +18,9 @@ std::optional<std::int64_t> TileAt(const TTileMap& map, std::int32_t x, std::int
 
 std::string TileText(const TTileMap& map, std::int64_t index) {
   const TTileFigures figures = TileFiguresOf(map, index);
-  return "tile row " + std::to_string(index / map.grid.columns) + " col " + std::to_string(index % map.grid.columns) +
-         "  mean " + figures.mean + "  SD " + figures.deviation + "  R1 v " + OrNotAvailable(figures.ratioVertical) +
-         " h " + OrNotAvailable(figures.ratioHorizontal) + "  n " + std::to_string(figures.count);
+  return "tile " + std::to_string(index / map.grid.columns) + "," + std::to_string(index % map.grid.columns) +
+         " mean " + figures.mean + " SD " + figures.deviation + " R1 v " + OrNotAvailable(figures.ratioVertical) +
+         " h " + OrNotAvailable(figures.ratioHorizontal) + " n " + std::to_string(figures.count);
 }
 
 }  // namespace mottlex

@@ -13,10 +13,11 @@ namespace mottlex {
 // region); none over the strips left out, outside the region or the image.
 std::optional<std::int64_t> TileAt(const TTileMap& map, std::int32_t x, std::int32_t y);
 
-// "tile row 1 col 2  mean 123.45678  SD 12.34567  R1 v 1.00000 h 0.98765  n 4096":
+// "tile 1,2 mean 123.45678 SD 12.34567 R1 v 1.00000 h 0.98765 n 4096":
 // row and column from 0, mean, SD, the lag-1 ratios and the pixel count as
-// the tile table has them, "NA" for the ratios of a tile without noise. Short
-// enough for the status line of the smallest window.
+// the tile table has them, "NA" for the ratios of a tile without noise. Single
+// spaces: a 16-bit tile's line still fits the status line of the window's
+// designed size.
 std::string TileText(const TTileMap& map, std::int64_t index);
 
 }  // namespace mottlex

@@ -200,8 +200,8 @@ class TileMapWindowTest : public QObject {
     QTest::mouseMove(view, PointOver(profile, 60, 45));
     const std::int64_t index = direct.tiles->Index(1, 3);
     const TTileFigures figures = TileFiguresOf(*direct.tiles, index);
-    QCOMPARE(StatusOf(profile), "tile row 1 col 3  mean " + figures.mean + "  SD " + figures.deviation + "  R1 v " +
-                                    figures.ratioVertical + " h " + figures.ratioHorizontal + "  n 256");
+    QCOMPARE(StatusOf(profile), "tile 1,3 mean " + figures.mean + " SD " + figures.deviation + " R1 v " +
+                                    figures.ratioVertical + " h " + figures.ratioHorizontal + " n 256");
 
     for (const auto& [x, y] : {std::pair{9, 45}, {75, 45}, {60, 78}}) {  // left of, right of, below the tiles
       QTest::mouseMove(view, PointOver(profile, x, y));
@@ -273,8 +273,8 @@ class TileMapWindowTest : public QObject {
     const TNoiseProfile spectral = Measured(path, region, std::nullopt, true);
     const TStrings peaks = PeakListLines(profile.PlotProfile());
     QVERIFY(peaks == PeakListLines(spectral));
-    QVERIFY2(peaks.size() == 2 && StartsWith(peaks[0], "Periodic - Tate: 0.12500 c/px") &&
-                 peaks[0].find("period 8.00 px") != std::string::npos && peaks[1] == "Periodic - Yoko: none",
+    QVERIFY2(peaks.size() == 2 && StartsWith(peaks[0], "Tate: 0.12500 c/px") &&
+                 peaks[0].find("period 8.00 px") != std::string::npos && peaks[1] == "Yoko: none",
              Joined(peaks).c_str());
     SavePlotAs(profile, QDir::current().absoluteFilePath("spectrum.svg"));
     QCOMPARE(SaveSpectrumPlot(spectral, "direct-spectrum.svg"), std::string());

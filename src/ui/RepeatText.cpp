@@ -7,11 +7,12 @@
 namespace mottlex {
 namespace {
 
+// In pixels only: four lengths with micrometres would not fit the line (the
+// plot's legend gives them).
 std::string GrainPair(const TRepeatProfile& split, const std::optional<TGrainLength>& vertical,
                       const std::optional<TGrainLength>& horizontal) {
   const std::size_t lastLag = split.lags.size();
-  return "Tate " + GrainLengthText(vertical, lastLag, split.pixelsPerMetreY) + ", Yoko " +
-         GrainLengthText(horizontal, lastLag, split.pixelsPerMetreX);
+  return "Tate " + GrainLengthText(vertical, lastLag, 0) + ", Yoko " + GrainLengthText(horizontal, lastLag, 0);
 }
 
 }  // namespace
@@ -30,7 +31,7 @@ std::string RepeatDeviationText(const TRepeatProfile& split) {
 }
 
 std::string RepeatGrainText(const TRepeatProfile& split) {
-  return "fixed " + GrainPair(split, split.fixedGrainVertical, split.fixedGrainHorizontal) + "; temporal " +
+  return "fixed: " + GrainPair(split, split.fixedGrainVertical, split.fixedGrainHorizontal) + "; temporal: " +
          GrainPair(split, split.temporalGrainVertical, split.temporalGrainHorizontal);
 }
 

@@ -22,8 +22,7 @@ std::string RepeatImageText(const TRepeatProfile& split, const TNoiseProfile& fi
 // line prints them.
 std::string RepeatDeviationText(const TRepeatProfile& split);
 
-// "fixed Tate 5.66 px, Yoko 9.47 px; temporal Tate 0.98 px, Yoko 2.56 px"
-// (with micrometres when the first scan states its resolution).
+// "fixed: Tate 5.66 px, Yoko 9.47 px; temporal: Tate 0.98 px, Yoko 2.56 px".
 std::string RepeatGrainText(const TRepeatProfile& split);
 
 // The run's last line, then the split's notes (a fixed-pattern variance

@@ -1,11 +1,12 @@
 // mottlex-window-picture FOLDER WINDOW.png [PROFILE.png [PLOT.png
-// [REGION.png]]]: opens the main window in FOLDER, presses Execute once (on
+// [REGION.png [REPEAT.png]]]]: opens the main window in FOLDER, presses Execute once (on
 // the path field's start-up text, xxx.bmp) and saves a picture of the
 // window's client area; with PROFILE.png, also presses Profile and saves the
 // profile window as it opens; with PLOT.png, also saves the plot as Save plot
 // writes it; with REGION.png, also sets a region on the image, points at a
-// pixel in it and saves the profile window with the region's numbers. "-"
-// skips a picture. Used for the manual's pictures.
+// pixel in it and saves the profile window with the region's numbers; with
+// REPEAT.png, also runs Execute on scan-a.png, takes scan-b.png as its repeat
+// scan and saves the profile window with the split. "-" skips a picture. Used for the manual's pictures.
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
@@ -47,14 +48,16 @@ void PointAt(mottlex::TForm2& profile, double x, double y) {
 
 int main(int argc, char** argv) {
   using namespace mottlex;
-  if (argc < 3 || argc > 6) {
-    std::cerr << "usage: mottlex-window-picture FOLDER WINDOW.png [PROFILE.png [PLOT.png [REGION.png]]]\n";
+  if (argc < 3 || argc > 7) {
+    std::cerr << "usage: mottlex-window-picture FOLDER WINDOW.png [PROFILE.png [PLOT.png [REGION.png "
+                 "[REPEAT.png]]]]\n";
     return 2;
   }
   const QString window = Absolute(argv[2]);
   const QString profile = argc > 3 ? Absolute(argv[3]) : QString();
   const QString plot = argc > 4 ? Absolute(argv[4]) : QString();
   const QString region = argc > 5 ? Absolute(argv[5]) : QString();
+  const QString repeat = argc > 6 ? Absolute(argv[6]) : QString();
   Application->Initialize();
   if (!QDir::setCurrent(QString::fromLocal8Bit(argv[1]))) {
     std::cerr << "mottlex-window-picture: cannot enter " << argv[1] << '\n';
@@ -75,10 +78,18 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (region.isEmpty()) return 0;
   TForm2& form = *Form1->ProfileForm;
-  form.SetRegion(TImageRegion{96, 60, 128, 96});
+  if (!region.isEmpty()) {
+    form.SetRegion(TImageRegion{96, 60, 128, 96});
+    WaitForBackgroundWork();
+    PointAt(form, 150, 100);
+    if (!SavePicture(form, region)) return 1;
+  }
+  if (repeat.isEmpty()) return 0;
+  Form1->Edit1->SetText("scan-a.png");
+  Form1->Button2->Click();
   WaitForBackgroundWork();
-  PointAt(form, 150, 100);
-  return SavePicture(form, region) ? 0 : 1;
+  form.ShowRepeatScans({QDir::current().absoluteFilePath("scan-b.png").toStdString()});
+  WaitForBackgroundWork();
+  return SavePicture(form, repeat) ? 0 : 1;
 }

@@ -157,11 +157,14 @@ class RepeatWindowTest : public QObject {
     QCOMPARE(profile.DeviationValue->Caption(), "\u03C3t " + SummaryValue(expected, "Temporal SD") + ", \u03C3f " +
                                                     SummaryValue(expected, "Fixed-pattern SD") + ", total " +
                                                     SummaryValue(expected, "Total SD"));
-    QCOMPARE(profile.GrainValue->Caption(),
-             "fixed Tate " + SummaryValue(expected, "Grain length - Fixed Vert.") + ", Yoko " +
-                 SummaryValue(expected, "Grain length - Fixed Hori.") + "; temporal Tate " +
-                 SummaryValue(expected, "Grain length - Temporal Vert.") + ", Yoko " +
-                 SummaryValue(expected, "Grain length - Temporal Hori."));
+    // The window gives grain lengths in pixels; the summary adds micrometres.
+    const auto pixels = [&expected](const std::string& label) {
+      const std::string value = SummaryValue(expected, "Grain length - " + label);
+      return value.substr(0, value.find(" ("));
+    };
+    QCOMPARE(profile.GrainValue->Caption(), "fixed: Tate " + pixels("Fixed Vert.") + ", Yoko " + pixels("Fixed Hori.") +
+                                                "; temporal: Tate " + pixels("Temporal Vert.") + ", Yoko " +
+                                                pixels("Temporal Hori."));
     const std::string cliTable = RepeatTableText(expected, '\t');
     QCOMPARE(RowsOf(TableShown(profile)), RowsOf(cliTable));
     QCOMPARE(profile.LagTable->ColumnTitle(3), std::string("Tate SDf"));

@@ -226,6 +226,31 @@ class RepeatWindowTest : public QObject {
     QCOMPARE(profile.ImageValue->Caption(), std::string("40 x 40 pixels, 8 bits, 72 x 72 dpi"));
   }
 
+  // Scans chosen while others are measured supersede them; the window goes
+  // on meanwhile and shows only the newest choice's split.
+  void newestChoiceIsShown() {
+    TScratchDirectory folder;
+    auto window = OpenMainWindow();
+    const std::string a = folder.WriteBitmap("a.bmp", Scan(1));
+    const std::string b = folder.WriteBitmap("b.bmp", Scan(2));
+    const std::string c = folder.WriteBitmap("c.bmp", Scan(3, 9));
+    TForm2& profile = RunWithProfileOpen(*window, a);
+    const std::string absolute = std::filesystem::absolute(".").string() + "/";
+    {
+      TWorkHold hold;
+      profile.ShowRepeatScans({absolute + b});
+      hold.WaitUntilHeld(1);
+      profile.ShowRepeatScans({absolute + c});
+      QVERIFY(profile.MeasuringScans());
+      QVERIFY(!profile.Split().has_value());
+      QVERIFY(profile.RegionValue->Caption().find("measuring") != std::string::npos);
+    }
+    WaitForBackgroundWork();
+    QVERIFY(profile.Split().has_value());
+    QCOMPARE(profile.Split()->scanPaths.back(), std::filesystem::absolute(c).lexically_normal().string());
+    QCOMPARE(RowsOf(TableShown(profile)), RowsOf(RepeatTableText(SplitOf({a, c}), '\t')));
+  }
+
   // Scans that cannot go together: the status line says why with the run's
   // own messages, naming the scan, and the single scan's view stays.
   void refusedScansKeepTheSingleScan_data() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "image/ImageStore.h"
 #include "Outcomes.h"
@@ -21,6 +22,13 @@ std::string FolderOf(const std::string& imagePath);
 
 // The whole content of a file ("" when it cannot be read).
 std::string ReadWholeFile(const std::string& path);
+
+// Unless `ok`: says "PROGRAM: WHAT" on standard error and exits with 1.
+void Check(bool ok, const char* what);
+
+// The peak resident memory, in MiB, of one process of the program `cli` run
+// with `arguments` (standard output dropped); exits when it fails.
+double PeakMiB(const std::string& cli, const std::vector<std::string>& arguments);
 
 class TSilentReporter : public TRunReporter {
  public:

@@ -8,10 +8,8 @@
 // Also the sums engine alone on 16-bit rows, for reference. Medians of
 // repeated timings; files in a scratch folder (TMPDIR).
 #include <png.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <tiffio.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +32,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using mottlex::bench::Check;
+using mottlex::bench::PeakMiB;
 using mottlex::bench::TSilentReporter;
 
 constexpr std::uint32_t kLargeSide = 10000;
@@ -47,13 +47,6 @@ double MedianMs(int repetitions, const std::function<void()>& work) {
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
-}
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "format-bench: %s\n", what);
-    std::exit(1);
-  }
 }
 
 void RunTool(const std::string& path) {
@@ -89,22 +82,6 @@ void DecodePng(const std::string& path) {
 }
 
 // ---- Processes -----------------------------------------------------------------
-
-// Peak resident memory of one mottlex-cli process on `image`, in MiB.
-double PeakMiB(const std::string& cli, const std::string& image) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int nothing = ::open("/dev/null", O_WRONLY);
-    ::dup2(nothing, STDOUT_FILENO);
-    ::execl(cli.c_str(), cli.c_str(), image.c_str(), static_cast<char*>(nullptr));
-    std::_Exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
-  Check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "mottlex-cli failed on a bench file");
-  return usage.ru_maxrss / 1024.0;
-}
 
 // ---- Files -----------------------------------------------------------------------
 
@@ -173,7 +150,7 @@ int main(int argc, char** argv) {
   });
   // First, while this process is small: a child's peak memory counts what it
   // shared with its parent before it started the program.
-  const double peaks[] = {PeakMiB(cli, "plain.tif"), PeakMiB(cli, "deflate.tif"), PeakMiB(cli, "large.png")};
+  const double peaks[] = {PeakMiB(cli, {"plain.tif"}), PeakMiB(cli, {"deflate.tif"}), PeakMiB(cli, {"large.png"})};
 
   const mottlex::TBitmapRecipe noise = mottlex::NoisyBitmap(2000, 2000, 3);
   mottlex::TBitmapRecipe rle = noise;

@@ -9,9 +9,7 @@
 //   * The peak memory of `mottlex-cli --repeat` on the pair (target: at most
 //     96 MiB).
 // Medians of RUNS repetitions (default 5); files in a scratch folder (TMPDIR).
-#include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,16 +32,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using mottlex::bench::Check;
+using mottlex::bench::PeakMiB;
 using mottlex::bench::TSilentReporter;
 
 constexpr std::uint32_t kSide = 10000;
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "repeat-bench: %s\n", what);
-    std::exit(1);
-  }
-}
 
 double CpuMs(clockid_t clock) {
   timespec t{};
@@ -103,25 +96,6 @@ void WriteScans(const fs::path& folder) {
     }
     Check(mottlex::WriteBytes((folder / name).string(), mottlex::EncodeTiff(recipe)), "cannot write a bench file");
   }
-}
-
-// Peak resident memory of one mottlex-cli process with `arguments`, in MiB.
-double PeakMiB(const std::string& cli, const std::vector<std::string>& arguments) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int nothing = ::open("/dev/null", O_WRONLY);
-    ::dup2(nothing, STDOUT_FILENO);
-    std::vector<char*> argv{const_cast<char*>(cli.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv(cli.c_str(), argv.data());
-    std::_Exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
-  Check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "mottlex-cli --repeat failed on the bench files");
-  return usage.ru_maxrss / 1024.0;
 }
 
 void Single(int lags) {

@@ -10,7 +10,6 @@
 // arrangement of the rest can go below.
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -33,16 +32,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using mottlex::bench::Check;
+using mottlex::bench::PeakMiB;
 using mottlex::bench::TSilentReporter;
 
 constexpr std::uint32_t kSide = 10000;
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "spectrum-bench: %s\n", what);
-    std::exit(1);
-  }
-}
 
 double ProcessorSeconds() {
   rusage usage{};
@@ -68,25 +62,6 @@ TTiming Median(int repetitions, const std::function<void()>& work) {
   std::sort(walls.begin(), walls.end());
   std::sort(processors.begin(), processors.end());
   return {walls[walls.size() / 2], processors[processors.size() / 2]};
-}
-
-// Peak resident memory of one mottlex-cli process with `arguments`, in MiB.
-double PeakMiB(const std::string& cli, const std::vector<std::string>& arguments) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int nothing = ::open("/dev/null", O_WRONLY);
-    ::dup2(nothing, STDOUT_FILENO);
-    std::vector<char*> argv{const_cast<char*>(cli.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv(cli.c_str(), argv.data());
-    std::_Exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
-  Check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "mottlex-cli failed on the bench file");
-  return usage.ru_maxrss / 1024.0;
 }
 
 void WriteBenchTiff(const fs::path& path) {

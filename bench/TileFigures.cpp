@@ -10,10 +10,8 @@
 //     (target: at most 64 MiB), with the tile table written, and with the
 //     tile map drawn (which loads Qt and keeps the display copy).
 // Medians of repeated timings; files in a scratch folder (TMPDIR).
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <tiffio.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,16 +34,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using mottlex::bench::Check;
+using mottlex::bench::PeakMiB;
 using mottlex::bench::TSilentReporter;
 
 constexpr std::uint32_t kSide = 10000;
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "tile-figures: %s\n", what);
-    std::exit(1);
-  }
-}
 
 double Milliseconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
@@ -75,25 +68,6 @@ mottlex::TNoiseProfile RunWithTiles(const std::string& path, int side = 64) {
   const std::size_t perSide = kSide / side;
   Check(profile.tiles && profile.tiles->tiles.size() == perSide * perSide, "the tiled run lost its tiles");
   return profile;
-}
-
-// Peak resident memory of one mottlex-cli process, in MiB.
-double PeakMiB(const std::string& cli, const std::vector<std::string>& arguments) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int nothing = ::open("/dev/null", O_WRONLY);
-    ::dup2(nothing, STDOUT_FILENO);
-    std::vector<char*> argv{const_cast<char*>(cli.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv(cli.c_str(), argv.data());
-    std::_Exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
-  Check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "mottlex-cli failed on a bench file");
-  return usage.ru_maxrss / 1024.0;
 }
 
 // Scan-like 16-bit noise with a slow drift, so that tiles differ.

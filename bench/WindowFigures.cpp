@@ -37,6 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using mottlex::TRunOptions;
+using mottlex::bench::Check;
 using mottlex::bench::TSilentReporter;
 
 constexpr std::int32_t kLargeSide = 10000;
@@ -51,13 +52,6 @@ double MedianMs(int repetitions, const std::function<void()>& work) {
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
-}
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "window-figures: %s\n", what);
-    std::exit(1);
-  }
 }
 
 // Scan-like 16-bit noise, the same for every pixel (r, c) whatever the file.

@@ -10,9 +10,6 @@
 // copy, whole; every run also computes the noise power spectra, with a
 // segment length taken from the input's size: a measured image has both,
 // within the bounds any samples allow, and a refused one none.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -30,7 +27,6 @@ using fz::Require;
 
 namespace {
 
-constexpr char kResultName[] = "resultSD.csv";
 constexpr std::int64_t kStreamedPixelsMeasured = std::int64_t{1} << 20;
 constexpr char kEarlierResult[] = "earlier result\r\n";
 
@@ -55,18 +51,6 @@ struct TRecordingReporter : mottlex::TRunReporter {
   void ShowResult(mottlex::TResultSlot, const std::string&) override { ++resultCalls; }
 };
 
-std::string ReadResult() {
-  std::string text;
-  const int fd = ::open(kResultName, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "<missing>";
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return text;
-}
-
 void RequireRefused(const TRecordingReporter& reporter, const fz::TReferenceLayout& expected) {
   const mottlex::TOutcomeReport report = mottlex::ReportOf(expected.outcome);
   std::vector<std::string> log{"I am working..."};
@@ -78,7 +62,7 @@ void RequireRefused(const TRecordingReporter& reporter, const fz::TReferenceLayo
   if (showsSize) Require(reporter.width == expected.width && reporter.height == expected.height, "size shown");
   Require(reporter.resultCalls == 0, "a refused input shows no result");
   Require(fz::MarkedStoreIsUntouched(expected), "a refused input leaves the pixel store untouched");
-  Require(ReadResult() == kEarlierResult, "a refused input keeps the earlier result file");
+  Require(fz::ReadResult() == kEarlierResult, "a refused input keeps the earlier result file");
 }
 
 // What a run may log about the image before its outcome.
@@ -131,7 +115,7 @@ void RequireStreamed(const TRecordingReporter& reporter, bool invalidOp, const f
   Require(reporter.sizeCalls == 1 && reporter.width == expected.width && reporter.height == expected.height,
           "a streamed input shows its size");
   Require(reporter.resultCalls == 0, "a failed row shows no result");
-  Require(ReadResult() == kEarlierResult, "a failed row keeps the earlier result file");
+  Require(fz::ReadResult() == kEarlierResult, "a failed row keeps the earlier result file");
 }
 
 // Lines of "resultSD.csv", each ending in CR LF; -1 when it is not so made.
@@ -164,7 +148,7 @@ void RequireAnyWayOut(const TRecordingReporter& reporter, bool invalidOp) {
     return;
   }
   const std::string& last = reporter.log.back();
-  const std::string result = ReadResult();
+  const std::string result = fz::ReadResult();
   if (last == "Success!!" || last == "This image has no noise.") {
     Require(reporter.sizeCalls == 1 && reporter.resultCalls == 4, "a measured image shows its size and results");
     Require(ResultLines(result) == (last == "Success!!" ? 23 : 1), "a measured image writes its whole file");
@@ -255,7 +239,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 // supported image, the earlier result file kept.
 void RequireUnsupportedUnderOtherName(const std::uint8_t* data, std::size_t size) {
   fz::WriteScratchFile(fz::kOtherInputName, data, size);
-  fz::WriteScratchFile(kResultName, kEarlierResult, sizeof kEarlierResult - 1);
+  fz::WriteScratchFile(fz::kResultName, kEarlierResult, sizeof kEarlierResult - 1);
   TRecordingReporter reporter;
   mottlex::TNoiseProfile profile;
   Require(!RunOnInput(reporter, size, profile, fz::kOtherInputName), "an unknown file raises no error");
@@ -263,7 +247,7 @@ void RequireUnsupportedUnderOtherName(const std::uint8_t* data, std::size_t size
   const std::string message = mottlex::ReportOf(mottlex::TLoadOutcome::NotSupportedImage).message;
   Require(reporter.log == std::vector<std::string>{"I am working...", message}, "an unknown file is no supported image");
   Require(reporter.sizeCalls == 0 && reporter.resultCalls == 0, "an unknown file shows nothing");
-  Require(ReadResult() == kEarlierResult, "an unknown file keeps the earlier result file");
+  Require(fz::ReadResult() == kEarlierResult, "an unknown file keeps the earlier result file");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -273,7 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // refusal the reference reading predicts.
   if (format != mottlex::TImageFormat::Bitmap && format != mottlex::TImageFormat::Unknown) {
     fz::WriteScratchFile(fz::kInputName, data, size);
-    fz::WriteScratchFile(kResultName, kEarlierResult, sizeof kEarlierResult - 1);
+    fz::WriteScratchFile(fz::kResultName, kEarlierResult, sizeof kEarlierResult - 1);
     TRecordingReporter reporter;
     mottlex::TNoiseProfile profile;
     const bool invalidOp = RunOnInput(reporter, size, profile);
@@ -287,7 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // measures for seconds; the row target reads such images within a budget.
   if (expected.streamed && std::int64_t{expected.width} * expected.height > kStreamedPixelsMeasured) return 0;
   fz::WriteScratchFile(fz::kInputName, data, size);
-  fz::WriteScratchFile(kResultName, kEarlierResult, sizeof kEarlierResult - 1);
+  fz::WriteScratchFile(fz::kResultName, kEarlierResult, sizeof kEarlierResult - 1);
   fz::RepaintMarkedStore();
 
   TRecordingReporter reporter;

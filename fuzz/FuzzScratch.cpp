@@ -56,6 +56,16 @@ void WriteScratchFile(const char* name, const void* bytes, std::size_t size) {
   ::close(fd);
 }
 
+std::string ReadResult() {
+  std::string text;
+  const int fd = ::open(kResultName, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "<missing>";
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+  ::close(fd);
+  return text;
+}
+
 TGrayImage& MarkedStore() { return store; }
 
 void RepaintMarkedStore() {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "image/ImageStore.h"
 #include "Outcomes.h"
@@ -15,12 +16,18 @@ namespace mottlex::fuzz {
 inline constexpr char kInputName[] = "input.bmp";
 // The same input under a name that does not say bitmap.
 inline constexpr char kOtherInputName[] = "input.png";
+// The result file runs write there.
+inline constexpr char kResultName[] = "resultSD.csv";
 
 // Makes a private scratch folder (in memory when /dev/shm is there) the
 // current directory. Call once, from LLVMFuzzerInitialize.
 void EnterScratchFolder();
 
 void WriteScratchFile(const char* name, const void* bytes, std::size_t size);
+
+// The result file a run writes into the scratch folder, as it stands now
+// ("<missing>" when there is none).
+std::string ReadResult();
 
 // The program-sized pixel store the targets load into, painted with a marker
 // value wherever the last accepted input wrote, with width and height -1.

@@ -5,9 +5,6 @@
 // never below zero, the total the sum of its parts, identical scans without
 // temporal noise). Refused: the run's last line is the split's message, and
 // the earlier "resultSD.csv" is kept byte for byte.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,7 +23,6 @@ using fz::Require;
 
 namespace {
 
-constexpr char kResultName[] = "resultSD.csv";
 constexpr char kEarlierResult[] = "earlier result\r\n";
 constexpr std::int64_t kStreamedPixelsMeasured = std::int64_t{1} << 20;
 
@@ -42,16 +38,6 @@ struct TRecordingReporter : mottlex::TRunReporter {
   }
 };
 
-std::string ReadResult() {
-  std::string text;
-  const int fd = ::open(kResultName, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "<missing>";
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
-  ::close(fd);
-  return text;
-}
-
 struct TOutcome {
   std::vector<std::string> calls;
   std::string result;
@@ -61,7 +47,7 @@ struct TOutcome {
 
 template <class TStart>
 TOutcome Run(const TStart& start) {
-  fz::WriteScratchFile(kResultName, kEarlierResult, sizeof kEarlierResult - 1);
+  fz::WriteScratchFile(fz::kResultName, kEarlierResult, sizeof kEarlierResult - 1);
   TRecordingReporter reporter;
   TOutcome outcome;
   try {
@@ -70,7 +56,7 @@ TOutcome Run(const TStart& start) {
     outcome.invalidOp = true;
   }
   outcome.calls = reporter.calls;
-  outcome.result = ReadResult();
+  outcome.result = fz::ReadResult();
   return outcome;
 }
 

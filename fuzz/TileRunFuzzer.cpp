@@ -5,9 +5,6 @@
 // with the message TileGridOf names and the earlier result file kept; a
 // measured image has exactly the tiles its size makes, each with the sums
 // of its own pixels, read again and summed one by one here.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -25,7 +22,6 @@ using fz::Require;
 
 namespace {
 
-constexpr char kResultName[] = "resultSD.csv";
 constexpr char kEarlierResult[] = "earlier result\r\n";
 // Larger images are left to the row targets: the reference reading here is
 // one sample at a time.
@@ -48,16 +44,6 @@ mottlex::TTileSize TileSizeOf(const std::uint8_t* data, std::size_t size) {
   if (last >= 224) return {mottlex::TTileUnit::Millimetres, 0.05 * (last - 223)};
   if (last >= 208) return {};  // the default
   return {mottlex::TTileUnit::Pixels, 2.0 + last % 40};
-}
-
-std::string ReadResult() {
-  std::string text;
-  const int fd = ::open(kResultName, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "<missing>";
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
-  ::close(fd);
-  return text;
 }
 
 // The picture as displayed, top row first, read again from the file; empty
@@ -149,7 +135,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fz::WriteScratchFile(fz::kInputName, data, size);
-  fz::WriteScratchFile(kResultName, kEarlierResult, sizeof kEarlierResult - 1);
+  fz::WriteScratchFile(fz::kResultName, kEarlierResult, sizeof kEarlierResult - 1);
   const mottlex::TTileSize tiles = TileSizeOf(data, size);
   TLogReporter reporter;
   mottlex::TNoiseProfile profile;
@@ -173,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (IsTileRefusal(last)) {
-    Require(ReadResult() == kEarlierResult, "a refused tile size keeps the earlier result file");
+    Require(fz::ReadResult() == kEarlierResult, "a refused tile size keeps the earlier result file");
     const TPicture picture = ReadPicture();
     if (!picture.samples.empty()) {
       const auto grid = mottlex::TileGridOf(tiles, picture.info);

@@ -2,7 +2,8 @@
 # Renders the main window after one Execute on the sample image to
 # docs/window.png, the profile window Profile then opens to
 # docs/profile.png, the same with a region set to docs/region.png and with
-# the tile map over the region to docs/tilemap.png, on
+# the tile map over the region to docs/tilemap.png, the sample repeat
+# scans' split to docs/repeat-window.png, on
 # Qt's offscreen platform (no display needed) with a 1920 x 1080 screen; then
 # the command line's plot of the sample repeat scans to docs/repeat.png and
 # the spectra of the banded sample print to docs/spectrum.png.
@@ -22,8 +23,9 @@ cp "$build/sample/xxx.bmp" "$build/sample/scan-a.png" "$build/sample/scan-b.png"
 mkdir -p "$root/docs"
 QT_QPA_PLATFORM="offscreen:configfile=$root/scripts/screenshot-screen.json" LC_ALL=C.UTF-8 \
   "$tool" "$work" "$root/docs/window.png" "$root/docs/profile.png" - "$root/docs/region.png" \
-    "$root/docs/tilemap.png"
+  "$root/docs/repeat-window.png" "$root/docs/tilemap.png"
 cli=$(cd "$build" && pwd)/mottlex-cli
 (cd "$work" && "$cli" --repeat --plot "$root/docs/repeat.png" scan-a.png scan-b.png >/dev/null)
 (cd "$work" && LC_ALL=C.UTF-8 "$cli" --spectrum-plot "$root/docs/spectrum.png" banded.png >/dev/null)
-echo "Wrote docs/window.png, docs/profile.png, docs/region.png, docs/tilemap.png, docs/repeat.png and docs/spectrum.png"
+echo "Wrote docs/window.png, docs/profile.png, docs/region.png, docs/tilemap.png, docs/repeat-window.png," \
+  "docs/repeat.png and docs/spectrum.png"

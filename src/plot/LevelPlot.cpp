@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <vector>
 
 #include "output/FixedDecimal.h"
@@ -22,10 +21,6 @@ const QColor kGridColour(0xE4, 0xE4, 0xE4);
 const QColor kTileColour = QColor::fromRgb(kTateColour);
 const QColor kImageColour = QColor::fromRgb(kYokoColour);
 
-QString FileNameOf(const std::string& path) {
-  return QString::fromStdString(std::filesystem::path(path).filename().string());
-}
-
 // Paints one plot into one rectangle: the title, the legend, the frame with
 // its axes, the tiles' points and the whole image's, or the message that
 // replaces them.
@@ -33,11 +28,7 @@ class TLevelPainter {
  public:
   TLevelPainter(QPainter& painter, const QRect& area, const TNoiseProfile& profile)
       : painter_(painter), area_(area), profile_(profile) {
-    QFont font = painter_.font();
-    font.setPixelSize(std::clamp(std::min(area.width() / 52, area.height() / 30), 11, 14));
-    font.setBold(false);
-    painter_.setFont(font);
-    line_ = QFontMetricsF(font).height();
+    line_ = UsePlotFont(painter_, area);
   }
 
   void Paint() {
@@ -72,7 +63,7 @@ class TLevelPainter {
     painter_.save();
     painter_.setFont(bold);
     QString title = profile_.imagePath.empty() ? "Noise against level"
-                                               : "Noise against level of " + FileNameOf(profile_.imagePath);
+                                               : "Noise against level of " + PlotFileName(profile_.imagePath);
     if (profile_.tiles) {
       title += QString(": %1 tiles of %2 x %3 px")
                    .arg(profile_.tiles->grid.Tiles())
@@ -151,19 +142,10 @@ class TLevelPainter {
   }
 
   void PaintFrameAndTitles() {
-    painter_.save();
-    painter_.setPen(QPen(Qt::black, 1));
-    painter_.setBrush(Qt::NoBrush);
-    painter_.drawRect(frame_);
-    const QString units = GrayLevelUnits(profile_.maxValue);
-    painter_.drawText(QRectF(frame_.left(), frame_.bottom() + line_ * 1.3, frame_.width(), line_ * 1.2),
-                      Qt::AlignCenter, "tile mean (" + units + ")");
-    painter_.translate(area_.left() + line_ * 0.2, frame_.center().y());
-    painter_.rotate(-90);
-    painter_.drawText(QRectF(-frame_.height() / 2, 0, frame_.height(), line_ * 1.2), Qt::AlignCenter,
-                      "tile SD (gray levels)");
-    painter_.restore();
+    PaintFrameAndAxisTitles(painter_, area_, frame_, line_, "tile mean (" + GrayLevelUnits(profile_.maxValue) + ")",
+                            "tile SD (gray levels)");
   }
+
 
   void PaintMessage() {
     QString message = QString::fromStdString(profile_.message);

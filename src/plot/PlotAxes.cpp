@@ -1,10 +1,41 @@
 #include "PlotAxes.h"
 
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QRect>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <initializer_list>
 
 namespace mottlex {
+
+double UsePlotFont(QPainter& painter, const QRect& area) {
+  QFont font = painter.font();
+  font.setPixelSize(std::clamp(std::min(area.width() / 52, area.height() / 30), 11, 14));
+  font.setBold(false);
+  painter.setFont(font);
+  return QFontMetricsF(font).height();
+}
+
+QString PlotFileName(const std::string& path) {
+  return QString::fromStdString(std::filesystem::path(path).filename().string());
+}
+
+void PaintFrameAndAxisTitles(QPainter& painter, const QRect& area, const QRectF& frame, double line,
+                             const QString& horizontal, const QString& vertical) {
+  painter.save();
+  painter.setPen(QPen(Qt::black, 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(frame);
+  painter.drawText(QRectF(frame.left(), frame.bottom() + line * 1.3, frame.width(), line * 1.2), Qt::AlignCenter,
+                   horizontal);
+  painter.translate(area.left() + line * 0.2, frame.center().y());
+  painter.rotate(-90);
+  painter.drawText(QRectF(-frame.height() / 2, 0, frame.height(), line * 1.2), Qt::AlignCenter, vertical);
+  painter.restore();
+}
 
 double NiceStep(double range, int maxTicks, bool integral) {
   const double rough = range / std::max(1, maxTicks);

@@ -4,19 +4,15 @@
 #include <QRect>
 
 #include <cmath>
-#include <filesystem>
 
 #include "output/FixedDecimal.h"
 #include "output/ProfileTable.h"
+#include "PlotAxes.h"
 #include "RatioPlot.h"
 #include "SavePicture.h"
 
 namespace mottlex {
 namespace {
-
-QString FileNameOf(const std::string& path) {
-  return QString::fromStdString(std::filesystem::path(path).filename().string());
-}
 
 // One direction's curve: Tate round marks, Yoko square, the grain length in
 // the legend and marked on its own text line.
@@ -39,7 +35,7 @@ TRatioCurve CurveOf(const TNoiseProfile& profile, bool vertical) {
 TRatioPlot PlotOf(const TNoiseProfile& profile) {
   TRatioPlot plot;
   plot.head = profile.imagePath.empty() ? "Noise profile" : "Noise profile of ";
-  plot.name = FileNameOf(profile.imagePath);
+  plot.name = PlotFileName(profile.imagePath);
   if (profile.measured) plot.tail = ", SD = " + QString::fromStdString(FixedDecimal(profile.overallDeviation, 5));
   if (profile.measured && !profile.noNoise && !profile.lags.empty()) {
     plot.curves = {CurveOf(profile, true), CurveOf(profile, false)};

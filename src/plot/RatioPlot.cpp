@@ -24,11 +24,7 @@ class TPlotPainter {
  public:
   TPlotPainter(QPainter& painter, const QRect& area, const TRatioPlot& plot)
       : painter_(painter), area_(area), plot_(plot) {
-    QFont font = painter_.font();
-    font.setPixelSize(std::clamp(std::min(area.width() / 52, area.height() / 30), 11, 14));
-    font.setBold(false);
-    painter_.setFont(font);
-    line_ = QFontMetricsF(font).height();
+    line_ = UsePlotFont(painter_, area);
   }
 
   void Paint() {
@@ -116,18 +112,10 @@ class TPlotPainter {
   }
 
   void PaintFrameAndTitles() {
-    painter_.save();
-    painter_.setPen(QPen(Qt::black, 1));
-    painter_.setBrush(Qt::NoBrush);
-    painter_.drawRect(frame_);
-    const QRectF lagTitle(frame_.left(), frame_.bottom() + line_ * 1.3, frame_.width(), line_ * 1.2);
-    painter_.drawText(lagTitle, Qt::AlignCenter, "lag j (pixels)");
-    painter_.translate(area_.left() + line_ * 0.2, frame_.center().y());
-    painter_.rotate(-90);
-    painter_.drawText(QRectF(-frame_.height() / 2, 0, frame_.height(), line_ * 1.2), Qt::AlignCenter,
-                      "ratio Rj = SDj / SD");
-    painter_.restore();
+    PaintFrameAndAxisTitles(painter_, area_, frame_, line_, "lag j (pixels)",
+                            "ratio Rj = SDj / SD");
   }
+
 
   void PaintMessage() {
     const QString message = plot_.message.isEmpty() ? "No image measured yet." : plot_.message;

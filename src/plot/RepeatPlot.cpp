@@ -3,10 +3,10 @@
 #include <QPainter>
 #include <QRect>
 
-#include <filesystem>
 
 #include "output/ProfileTable.h"
 #include "output/RepeatTable.h"
+#include "PlotAxes.h"
 #include "ProfilePlot.h"
 #include "RatioPlot.h"
 #include "SavePicture.h"
@@ -50,7 +50,7 @@ TRatioPlot PlotOf(const TRepeatProfile& split) {
   plot.head = "Repeat scans (" + QString::number(split.Scans()) + ") of ";
   plot.name = split.scanPaths.empty()
                   ? QString()
-                  : QString::fromStdString(std::filesystem::path(split.scanPaths.front()).filename().string());
+                  : PlotFileName(split.scanPaths.front());
   if (split.measured) {
     plot.tail = QString::fromUtf8(", σt = ") + QString::fromStdString(SplitFigureText(split.temporal)) +
                 QString::fromUtf8(", σf = ") + QString::fromStdString(SplitFigureText(split.fixed));

@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <vector>
 
 #include "output/FixedDecimal.h"
+#include "PlotAxes.h"
 #include "ProfilePlot.h"
 #include "SavePicture.h"
 
@@ -57,11 +57,7 @@ class TSpectrumPainter {
  public:
   TSpectrumPainter(QPainter& painter, const QRect& area, const TNoiseProfile& profile)
       : painter_(painter), area_(area), profile_(profile) {
-    QFont font = painter_.font();
-    font.setPixelSize(std::clamp(std::min(area.width() / 52, area.height() / 30), 11, 14));
-    font.setBold(false);
-    painter_.setFont(font);
-    line_ = QFontMetricsF(font).height();
+    line_ = UsePlotFont(painter_, area);
   }
 
   void Paint() {
@@ -95,7 +91,7 @@ class TSpectrumPainter {
     painter_.setFont(bold);
     const QFontMetricsF metrics(bold);
     const QString head = profile_.imagePath.empty() ? "Noise power spectrum" : "Noise power spectrum of ";
-    const QString file = QString::fromStdString(std::filesystem::path(profile_.imagePath).filename().string());
+    const QString file = PlotFileName(profile_.imagePath);
     const double room = area_.width() - 2 * line_ - metrics.horizontalAdvance(head);
     const QRectF band(area_.left(), area_.top() + line_ * 0.4, area_.width(), line_ * 1.4);
     painter_.setPen(Qt::black);
@@ -161,18 +157,10 @@ class TSpectrumPainter {
   }
 
   void PaintFrameAndTitles() {
-    painter_.save();
-    painter_.setPen(QPen(Qt::black, 1));
-    painter_.setBrush(Qt::NoBrush);
-    painter_.drawRect(frame_);
-    const QRectF title(frame_.left(), frame_.bottom() + line_ * 1.3, frame_.width(), line_ * 1.2);
-    painter_.drawText(title, Qt::AlignCenter, "frequency (cycles per pixel)");
-    painter_.translate(area_.left() + line_ * 0.2, frame_.center().y());
-    painter_.rotate(-90);
-    painter_.drawText(QRectF(-frame_.height() / 2, 0, frame_.height(), line_ * 1.2), Qt::AlignCenter,
-                      QString::fromUtf8("power P(k) (sample units²)"));
-    painter_.restore();
+    PaintFrameAndAxisTitles(painter_, area_, frame_, line_, "frequency (cycles per pixel)",
+                            QString::fromUtf8("power P(k) (sample units²)"));
   }
+
 
   void PaintMessage() {
     QString message;

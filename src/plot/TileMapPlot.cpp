@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 #include "GrayPicture.h"
 #include "PlotAxes.h"
@@ -21,18 +20,6 @@ constexpr std::int64_t kTilesPaintedOneByOne = 40000;
 constexpr int kMapLongSide = 800;      // the picture's longer side in a file
 const QColor kHighestOutline(0xE0, 0x1B, 0x1B);
 const QColor kLowestOutline(Qt::white);
-
-QString FileNameOf(const std::string& path) {
-  return QString::fromStdString(std::filesystem::path(path).filename().string());
-}
-
-double FontLine(QPainter& painter, const QRect& area) {
-  QFont font = painter.font();
-  font.setPixelSize(std::clamp(std::min(area.width() / 52, area.height() / 30), 11, 14));
-  font.setBold(false);
-  painter.setFont(font);
-  return QFontMetricsF(font).height();
-}
 
 QString TileSizeLabel(const TTileMap& map) {
   QString label = QString("%1 x %2 px tiles").arg(map.grid.tileWidth).arg(map.grid.tileHeight);
@@ -153,7 +140,7 @@ void PaintTitle(QPainter& painter, const QRect& area, double line, const TNoiseP
   bold.setBold(true);
   painter.save();
   painter.setFont(bold);
-  QString title = profile.imagePath.empty() ? "Tile map" : "Tile map of " + FileNameOf(profile.imagePath);
+  QString title = profile.imagePath.empty() ? "Tile map" : "Tile map of " + PlotFileName(profile.imagePath);
   if (profile.tiles) title += ": SD of " + TileSizeLabel(*profile.tiles);
   const QString shown = QFontMetricsF(bold).elidedText(title, Qt::ElideMiddle, area.width() - 2 * line);
   painter.setPen(Qt::black);
@@ -256,7 +243,7 @@ void PaintTileMap(QPainter& painter, const QRect& area, const QImage& picture, c
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.setClipRect(area);
   painter.fillRect(area, Qt::white);
-  const double line = FontLine(painter, area);
+  const double line = UsePlotFont(painter, area);
   PaintTitle(painter, area, line, profile);
   const QRectF body(area.left() + line, area.top() + line * 2.4, area.width() - 2 * line,
                     area.height() - line * 3.4);

@@ -44,7 +44,6 @@ class TRegionProfiles {
   void Finish(std::exception_ptr error);
 
   TShown shown_;
-  TBackgroundWork work_;
   std::string path_;
   std::optional<TImageRegion> region_;
   TMeasureExtras extras_;
@@ -55,6 +54,9 @@ class TRegionProfiles {
   bool pending_ = false;
   TNoiseProfile measured_;  // written by the work's thread only while it runs
   std::optional<TImageRegion> measuredRegion_;
+  // Last: destroyed first, it waits for a measurement still running, which
+  // writes into the members above.
+  TBackgroundWork work_;
 };
 
 }  // namespace mottlex

@@ -6,8 +6,11 @@
 #include "Clipboard.h"
 #include "Exceptions.h"
 #include "output/ProfileTable.h"
+#include "output/RepeatTable.h"
 #include "PlotViews.h"
 #include "ProfileText.h"
+#include "RepeatPlot.h"
+#include "RepeatText.h"
 #include "RunMessages.h"
 #include "Unit2Form.h"
 
@@ -34,7 +37,8 @@ TForm2::TForm2(TComponent* Owner)
     : TForm(Owner, TFORM2),
       regionProfiles_([this](const TNoiseProfile& profile, const std::optional<TImageRegion>& region) {
         ShowNumbers(profile, region);
-      }) {
+      }),
+      repeatScans_([this](const TRepeatMeasurement& measurement) { ShowSplit(measurement); }) {
   FindComponents();
   imagePane_ = std::make_unique<TImagePane>(*ImageBox, *ImageStatus);
   imagePane_->OnRegionDrawn = [this](const TImageRegion& region) { SetRegion(region); };
@@ -77,6 +81,9 @@ void TForm2::FindComponents() {
   CopyButton = Component<TButton>("CopyButton");
   SavePlotButton = Component<TButton>("SavePlotButton");
   SavePlotDialog = Component<TSaveDialog>("SavePlotDialog");
+  RepeatScansButton = Component<TButton>("RepeatScansButton");
+  SingleScanButton = Component<TButton>("SingleScanButton");
+  RepeatScansDialog = Component<TOpenDialog>("RepeatScansDialog");
 }
 
 void TForm2::BindEvents() {
@@ -88,13 +95,17 @@ void TForm2::BindEvents() {
   BindEvent("PlotTabsChange", [this](TObject* sender) { PlotTabsChange(sender); });
   BindEvent("CopyButtonClick", [this](TObject* sender) { CopyButtonClick(sender); });
   BindEvent("SavePlotButtonClick", [this](TObject* sender) { SavePlotButtonClick(sender); });
+  BindEvent("RepeatScansButtonClick", [this](TObject* sender) { RepeatScansButtonClick(sender); });
+  BindEvent("SingleScanButtonClick", [this](TObject* sender) { SingleScanButtonClick(sender); });
   PlotBox->OnPaint = [this](QPainter& painter, const QRect& area) {
+    if (ShowsSplitPlot()) return PaintRepeatPlot(painter, area, *split_);
     PlotViews().at(PlotTabs->TabIndex()).paint(painter, area, PlotProfile());
   };
 }
 
 void TForm2::ShowRun(const TNoiseProfile& profile, const std::optional<TImageRegion>& region,
                      std::shared_ptr<const TImagePicture> picture) {
+  LeaveRepeatScans();
   runProfile_ = profile;
   runRegion_ = region;
   if (!region) {
@@ -115,6 +126,15 @@ void TForm2::ShowRun(const TNoiseProfile& profile, const std::optional<TImageReg
 }
 
 void TForm2::ShowNumbersOf(const std::optional<TImageRegion>& region) {
+  if (!furtherScans_.empty()) {
+    // The split follows the region: the first scan's numbers come with it.
+    regionProfiles_.Cancel();
+    std::vector<std::string> scans{imagePath_};
+    scans.insert(scans.end(), furtherScans_.begin(), furtherScans_.end());
+    repeatScans_.Request(scans, region);
+    ShowRegionValue();
+    return;
+  }
   const bool runHasThem = region == runRegion_ &&
                           (region ? imagePath_ == runProfile_.imagePath : true);
   if (runHasThem) {
@@ -127,6 +147,7 @@ void TForm2::ShowNumbersOf(const std::optional<TImageRegion>& region) {
 }
 
 void TForm2::ShowNumbers(const TNoiseProfile& profile, const std::optional<TImageRegion>& region) {
+  split_.reset();
   profile_ = profile;
   shownRegion_ = region;
   const std::filesystem::path image(profile_.imagePath);
@@ -139,6 +160,7 @@ void TForm2::ShowNumbers(const TNoiseProfile& profile, const std::optional<TImag
   GrainValue->SetCaption(BothGrainLengthsText(profile_));
   const bool written = !profile_.resultFilePath.empty();
   ResultFileValue->SetCaption(!profile_.measured ? std::string() : written ? profile_.resultFilePath : kNotWritten);
+  LagTable->SetColumnTitles(ProfileTableTitles());
   LagTable->SetRows(ProfileTableRows(profile_));
   ShowRegionValue();
   PlotBox->Invalidate();
@@ -148,12 +170,53 @@ void TForm2::ShowNumbers(const TNoiseProfile& profile, const std::optional<TImag
 // numbers are shown.
 void TForm2::ShowRegionValue() {
   std::string text = region_ ? RegionText(*region_) : std::string("whole image");
-  if (regionProfiles_.Pending()) text += " (measuring\u2026)";
+  if (regionProfiles_.Pending() || repeatScans_.Pending()) text += " (measuring\u2026)";
   RegionValue->SetCaption(text);
   const bool set = region_.has_value();
   WholeImageButton->SetEnabled(set);
   CopyRegionButton->SetEnabled(set);
+  RepeatScansButton->SetEnabled(!imagePath_.empty());
+  SingleScanButton->SetEnabled(split_.has_value());
 }
+
+void TForm2::ShowRepeatScans(const std::vector<std::string>& further) {
+  if (imagePath_.empty() || further.empty()) return;
+  furtherScans_ = further;
+  imagePane_->SetNote("");
+  ShowNumbersOf(region_);
+}
+
+// The first scan's numbers as a single run's, then the split in place of
+// what it divides: the deviation, the grain lengths, the table and the plot.
+void TForm2::ShowSplit(const TRepeatMeasurement& measurement) {
+  if (!measurement.refusal.empty()) {
+    LeaveRepeatScans();
+    Refuse(measurement.refusal);
+    if (shownRegion_ != region_) ShowNumbersOf(region_);
+    ShowRegionValue();
+    return;
+  }
+  ShowNumbers(measurement.first, measurement.region);
+  split_ = measurement.split;
+  RunValue->SetCaption(RepeatRunText(*split_, profile_));
+  ImageValue->SetCaption(RepeatImageText(*split_, profile_));
+  DeviationValue->SetCaption(RepeatDeviationText(*split_));
+  GrainValue->SetCaption(RepeatGrainText(*split_));
+  LagTable->SetColumnTitles(RepeatTableTitles());
+  LagTable->SetRows(RepeatTableCells(*split_));
+  ShowRegionValue();
+}
+
+// Back to the single scan's view: the first scan's numbers of the split
+// shown stay until the caller shows others.
+void TForm2::LeaveRepeatScans() {
+  furtherScans_.clear();
+  repeatScans_.Cancel();
+  if (split_) ShowNumbers(profile_, shownRegion_);
+}
+
+// The first tab's plot is the profile's; the split takes its place.
+bool TForm2::ShowsSplitPlot() const { return split_ && PlotTabs->TabIndex() == 0; }
 
 void TForm2::ShowRegionFields() {
   const auto text = [this](std::int32_t TImageRegion::*part) {
@@ -191,7 +254,14 @@ bool TForm2::SetRegion(const std::optional<TImageRegion>& region) {
 void TForm2::Refuse(const std::string& why) { imagePane_->SetNote(why); }
 
 void TForm2::ChooseImage(const std::string& path) {
-  if (region_ && path != imagePath_) SetRegion(std::nullopt);
+  if (path == imagePath_) return;
+  const bool splitAsked = !furtherScans_.empty();
+  LeaveRepeatScans();
+  if (region_) {
+    SetRegion(std::nullopt);
+  } else if (splitAsked) {
+    ShowNumbersOf(region_);
+  }
 }
 
 // Four empty fields are the whole image; a field left empty is waited for.
@@ -239,14 +309,31 @@ const TNoiseProfile& TForm2::PlotProfile() const {
   return extraViews_->ProfileFor(PlotViews().at(PlotTabs->TabIndex()).needs, profile_);
 }
 
-void TForm2::CopyButtonClick(TObject*) { Clipboard().SetAsText(ProfileTableText(profile_, '\t')); }
+void TForm2::CopyButtonClick(TObject*) {
+  Clipboard().SetAsText(split_ ? RepeatTableText(*split_, '\t') : ProfileTableText(profile_, '\t'));
+}
 
 // A file that cannot be written ends in the standard error report, naming it.
 void TForm2::SavePlotButtonClick(TObject*) {
   if (!SavePlotDialog->Execute()) return;
   const TPlotView& view = PlotViews().at(PlotTabs->TabIndex());
-  const std::string error = view.save(PlotProfile(), SavePlotDialog->FileName, 800, 500);
+  const std::string& path = SavePlotDialog->FileName;
+  const std::string error =
+      ShowsSplitPlot() ? SaveRepeatPlot(*split_, path, 800, 500) : view.save(PlotProfile(), path, 800, 500);
   if (!error.empty()) throw Exception(error);
+}
+
+// Scan 1 is the image shown; the dialog opens in its folder.
+void TForm2::RepeatScansButtonClick(TObject*) {
+  if (imagePath_.empty()) return;
+  RepeatScansDialog->FileName.clear();
+  RepeatScansDialog->InitialDir = std::filesystem::path(imagePath_).parent_path().string();
+  if (RepeatScansDialog->Execute()) ShowRepeatScans(RepeatScansDialog->Files);
+}
+
+void TForm2::SingleScanButtonClick(TObject*) {
+  LeaveRepeatScans();
+  ShowNumbersOf(region_);
 }
 
 }  // namespace mottlex

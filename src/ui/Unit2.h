@@ -4,7 +4,9 @@
 // measured at once, off the window's thread, and Execute then measures it.
 // The tile map, noise against level and the spectra are measured likewise
 // when asked for. Copy puts the table on the clipboard, Save plot writes the
-// plot shown.
+// plot shown. Repeat scans asks for further scans of the target on show and
+// shows the split of its noise into temporal and fixed-pattern noise, lag by
+// lag, until Single scan (or a new run) returns to the image's own profile.
 #pragma once
 
 #include <memory>
@@ -19,8 +21,10 @@
 #include "ImagePane.h"
 #include "ImagePicture.h"
 #include "Label.h"
+#include "OpenDialog.h"
 #include "PaintBox.h"
 #include "RegionProfiles.h"
+#include "RepeatScans.h"
 #include "SaveDialog.h"
 #include "stats/NoiseProfile.h"
 #include "StringGrid.h"
@@ -54,6 +58,9 @@ class TForm2 : public TForm {
   TButton* CopyButton;
   TButton* SavePlotButton;
   TSaveDialog* SavePlotDialog;
+  TButton* RepeatScansButton;
+  TButton* SingleScanButton;
+  TOpenDialog* RepeatScansDialog;
 
   void RegionEditEdited(TObject* Sender);
   void WholeImageButtonClick(TObject* Sender);
@@ -63,6 +70,8 @@ class TForm2 : public TForm {
   void PlotTabsChange(TObject* Sender);
   void CopyButtonClick(TObject* Sender);
   void SavePlotButtonClick(TObject* Sender);
+  void RepeatScansButtonClick(TObject* Sender);
+  void SingleScanButtonClick(TObject* Sender);
 
   explicit TForm2(TComponent* Owner);
   ~TForm2() override;
@@ -101,6 +110,17 @@ class TForm2 : public TForm {
   // profile measured for it.
   const TNoiseProfile& PlotProfile() const;
 
+  // Shows the split of the image on show (scan 1) and the scans at
+  // `further` (absolute), of the region set, once measured off the window's
+  // thread; the single scan's view stays until then, and stays when the
+  // scans are refused (the status line says why). What Repeat scans does
+  // with the files chosen.
+  void ShowRepeatScans(const std::vector<std::string>& further);
+  // The split shown; none while the image's own profile is shown.
+  const std::optional<TRepeatProfile>& Split() const { return split_; }
+  // Whether the split of repeat scans is being measured.
+  bool MeasuringScans() const { return repeatScans_.Pending(); }
+
  private:
   void FindComponents();
   void BindEvents();
@@ -109,6 +129,9 @@ class TForm2 : public TForm {
   void ShowRegionFields();
   void ShowRegionValue();
   void Refuse(const std::string& why);
+  void ShowSplit(const TRepeatMeasurement& measurement);
+  void LeaveRepeatScans();
+  bool ShowsSplitPlot() const;
 
   std::unique_ptr<TImagePane> imagePane_;
   std::string imagePath_;  // of the picture shown
@@ -118,6 +141,13 @@ class TForm2 : public TForm {
   std::optional<TImageRegion> shownRegion_;
   std::optional<TImageRegion> region_;
   TRegionProfiles regionProfiles_;
+  // The scans after the first while the split is asked for or shown; empty
+  // for the single-scan view.
+  std::vector<std::string> furtherScans_;
+  std::optional<TRepeatProfile> split_;
+  TRepeatScans repeatScans_;
+  // Last: destroyed first, its measurements ending before the pane and the
+  // profiles they report to go.
   std::unique_ptr<TExtraViews> extraViews_;
 };
 

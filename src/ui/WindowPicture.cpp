@@ -1,13 +1,16 @@
 // mottlex-window-picture FOLDER WINDOW.png [PROFILE.png [PLOT.png
-// [REGION.png [TILEMAP.png]]]]: opens the main window in FOLDER, presses
-// Execute once (on the path field's start-up text, xxx.bmp) and saves a
-// picture of the window's client area; with PROFILE.png, also presses
-// Profile and saves the profile window as it opens; with PLOT.png, also
-// saves the plot as Save plot writes it; with REGION.png, also sets a region
-// on the image, points at a pixel in it and saves the profile window with
-// the region's numbers; with TILEMAP.png, also ticks Tile map with 16-pixel
-// tiles, shows Noise against level and saves the window pointing at a tile.
-// "-" skips a picture. Used for the manual's pictures.
+// [REGION.png [REPEAT.png [TILEMAP.png]]]]]: opens the main window in FOLDER,
+// presses Execute once (on the path field's start-up text, xxx.bmp) and
+// saves a picture of the window's client area; with PROFILE.png, also
+// presses Profile and saves the profile window as it opens; with PLOT.png,
+// also saves the plot as Save plot writes it; with REGION.png, also sets a
+// region on the image, points at a pixel in it and saves the profile window
+// with the region's numbers; with TILEMAP.png, then ticks Tile map with
+// 16-pixel tiles, shows Noise against level and saves the window pointing at
+// a tile (and takes the map away again); with REPEAT.png, last runs Execute
+// on scan-a.png, takes scan-b.png as its repeat scan and saves the profile
+// window with the split. "-" skips a picture. Used for the manual's
+// pictures.
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
@@ -45,20 +48,46 @@ void PointAt(mottlex::TForm2& profile, double x, double y) {
   QApplication::sendEvent(widget, &move);
 }
 
+void Type(mottlex::TEdit* field, const std::string& text) {
+  field->SetText(text);
+  field->OnEdited(field);
+}
+
+void Tick(mottlex::TCheckBox* box, bool checked) {
+  box->SetChecked(checked);
+  box->OnClick(box);
+}
+
+// The tile map of 16-pixel tiles over the region and Noise against level,
+// pointing at a tile; then back to the plain view.
+bool SaveTileMapPicture(mottlex::TForm2& form, const QString& path) {
+  Type(form.TileSizeEdit, "16");
+  Tick(form.TileMapBox, true);
+  form.PlotTabs->SetTabIndex(1);
+  mottlex::WaitForBackgroundWork();
+  PointAt(form, 150, 100);
+  const bool saved = SavePicture(form, path);
+  Tick(form.TileMapBox, false);
+  Type(form.TileSizeEdit, "");
+  form.PlotTabs->SetTabIndex(0);
+  return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace mottlex;
-  if (argc < 3 || argc > 7) {
+  if (argc < 3 || argc > 8) {
     std::cerr << "usage: mottlex-window-picture FOLDER WINDOW.png [PROFILE.png [PLOT.png [REGION.png "
-                 "[TILEMAP.png]]]]\n";
+                 "[REPEAT.png [TILEMAP.png]]]]]\n";
     return 2;
   }
   const QString window = Absolute(argv[2]);
   const QString profile = argc > 3 ? Absolute(argv[3]) : QString();
   const QString plot = argc > 4 ? Absolute(argv[4]) : QString();
   const QString region = argc > 5 ? Absolute(argv[5]) : QString();
-  const QString tileMap = argc > 6 ? Absolute(argv[6]) : QString();
+  const QString repeat = argc > 6 ? Absolute(argv[6]) : QString();
+  const QString tileMap = argc > 7 ? Absolute(argv[7]) : QString();
   Application->Initialize();
   if (!QDir::setCurrent(QString::fromLocal8Bit(argv[1]))) {
     std::cerr << "mottlex-window-picture: cannot enter " << argv[1] << '\n';
@@ -79,19 +108,19 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (argc <= 5) return 0;
   TForm2& form = *Form1->ProfileForm;
-  form.SetRegion(TImageRegion{96, 60, 128, 96});
+  if (!region.isEmpty()) {
+    form.SetRegion(TImageRegion{96, 60, 128, 96});
+    WaitForBackgroundWork();
+    PointAt(form, 150, 100);
+    if (!SavePicture(form, region)) return 1;
+  }
+  if (!tileMap.isEmpty() && !SaveTileMapPicture(form, tileMap)) return 1;
+  if (repeat.isEmpty()) return 0;
+  Form1->Edit1->SetText("scan-a.png");
+  Form1->Button2->Click();
   WaitForBackgroundWork();
-  PointAt(form, 150, 100);
-  if (!SavePicture(form, region)) return 1;
-  if (tileMap.isEmpty()) return 0;
-  form.TileSizeEdit->SetText("16");
-  form.TileSizeEdit->OnEdited(form.TileSizeEdit);
-  form.TileMapBox->SetChecked(true);
-  form.TileMapBox->OnClick(form.TileMapBox);
-  form.PlotTabs->SetTabIndex(1);
+  form.ShowRepeatScans({QDir::current().absoluteFilePath("scan-b.png").toStdString()});
   WaitForBackgroundWork();
-  PointAt(form, 150, 100);
-  return SavePicture(form, tileMap) ? 0 : 1;
+  return SavePicture(form, repeat) ? 0 : 1;
 }

@@ -3,17 +3,393 @@
 // with an alpha that must be opaque, in strips or tiles, with the samples of
 // a pixel together or in planes of their own, in any lossless compression
 // libtiff decodes; turned as its Orientation says. Which images are read is
-// decided in TiffForm.cpp, palettes as GrayPalette.h says.
+// decided under "Which images are measured" below, palettes as GrayPalette.h
+// says. libtiff's types stay in this file.
+#include <tiffio.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
+#include "Outcomes.h"
 #include "decode/Decoders.h"
-#include "decode/TiffForm.h"
+#include "decode/GrayPalette.h"
+#include "decode/InputFile.h"
+#include "image/OrientedRows.h"
 
 namespace mottlex {
+
+// ==== The libtiff handle ========================================================
+// A libtiff handle on one of our input files: libtiff reads through our own
+// stream (never a path or a FILE*), its messages go nowhere, its
+// allocations are capped.
+
+// Largest single buffer a TIFF read may need: ours for a row of tiles, or
+// libtiff's for one compressed strip or tile.
+inline constexpr std::uint64_t kMaxTiffBuffer = std::uint64_t{64} << 20;
+
+// Where libtiff reads, and what it noticed on the way.
+struct TTiffStream {
+  explicit TTiffStream(std::unique_ptr<TInputFile> file) : bytes(std::move(file)) {}
+  TByteStream bytes;
+  bool readPastEnd = false;  // libtiff asked for bytes beyond the end
+  bool dataEndedEarly = false;  // a decoder warned that its data ended before its rows did
+};
+
+class TTiffFile {
+ public:
+  explicit TTiffFile(std::unique_ptr<TInputFile> file);
+  ~TTiffFile();
+  TTiffFile(const TTiffFile&) = delete;
+  TTiffFile& operator=(const TTiffFile&) = delete;
+
+  // False when libtiff could not read the header and first directory.
+  bool IsOpen() const { return handle_ != nullptr; }
+  TIFF* Handle() const { return handle_; }
+  std::uint64_t Size() const { return stream_.bytes.File().Size(); }
+
+  // The same file opened once more, its first directory read anew: a
+  // second reader with a position of its own.
+  std::unique_ptr<TTiffFile> Reopen() const;
+
+  // The outcome of a failed libtiff call: the file ended before data libtiff
+  // asked for, or the data itself is bad.
+  TLoadOutcome FailureOutcome() const {
+    return stream_.readPastEnd ? TLoadOutcome::InputTruncated : TLoadOutcome::CorruptImage;
+  }
+
+  // True once a decoder found its data ending before the rows it must fill
+  // (fax data): libtiff then fills them with white and only warns.
+  bool DataEndedEarly() const { return stream_.dataEndedEarly; }
+
+  // The images the file holds, by following the directories' links. A link
+  // past the end only ends the count: it says nothing of the first image.
+  int PageCount() {
+    const bool readPastEnd = stream_.readPastEnd;
+    const int count = std::max<int>(1, TIFFNumberOfDirectories(handle_));
+    stream_.readPastEnd = readPastEnd;
+    return count;
+  }
+
+ private:
+  TTiffStream stream_;
+  TIFF* handle_ = nullptr;
+};
+
+namespace {
+
+// A strip or tile of kMaxTiffBuffer bytes, with room for libtiff's rounding.
+constexpr tmsize_t kLibtiffAllocationCap = static_cast<tmsize_t>(kMaxTiffBuffer + (std::uint64_t{1} << 20));
+
+TTiffStream& StreamOf(thandle_t handle) { return *static_cast<TTiffStream*>(handle); }
+
+tmsize_t ReadStream(thandle_t handle, void* buffer, tmsize_t count) {
+  TTiffStream& stream = StreamOf(handle);
+  if (count <= 0) return 0;
+  const std::size_t wanted = static_cast<std::size_t>(count);
+  const std::size_t got = stream.bytes.Read(buffer, wanted);
+  if (got < wanted) stream.readPastEnd = true;
+  return static_cast<tmsize_t>(got);
+}
+
+tmsize_t RefuseWrite(thandle_t, void*, tmsize_t) { return -1; }
+
+toff_t SeekStream(thandle_t handle, toff_t offset, int whence) {
+  TByteStream& bytes = StreamOf(handle).bytes;
+  switch (whence) {
+    case SEEK_SET:
+      bytes.Seek(offset);
+      break;
+    case SEEK_CUR:
+      bytes.Seek(bytes.Position() + offset);
+      break;
+    case SEEK_END:
+      bytes.Seek(bytes.File().Size() + offset);
+      break;
+    default:
+      return static_cast<toff_t>(-1);
+  }
+  return bytes.Position();
+}
+
+int CloseNothing(thandle_t) { return 0; }
+
+toff_t SizeOfStream(thandle_t handle) { return StreamOf(handle).bytes.File().Size(); }
+
+// The file is never mapped: every read goes through ReadStream, which notices
+// a read past the end.
+int MapNothing(thandle_t, void**, toff_t*) { return 0; }
+void UnmapNothing(thandle_t, void*, toff_t) {}
+
+// Returning 1 tells libtiff the message is handled, so it reaches no global
+// handler and never stderr.
+int DropMessage(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+// The fax decoders (modules "Fax3Decode1D", "Fax3Decode2D", "Fax4Decode",
+// "Fax3DecodeRLE") only warn when their data ends early or a line comes out
+// short, and fill the rest with white: pixels the file does not hold.
+int NoteWarning(TIFF*, void* stream, const char* module, const char*, va_list) {
+  if (module != nullptr && std::strncmp(module, "Fax", 3) == 0) static_cast<TTiffStream*>(stream)->dataEndedEarly = true;
+  return 1;
+}
+
+// Libtiff's default global handlers print to stderr; a few paths may still
+// report through them, so they are silenced too (process-wide, once).
+void SilenceGlobalHandlers() {
+  static const bool silenced = [] {
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+    return true;
+  }();
+  (void)silenced;
+}
+
+}  // namespace
+
+TTiffFile::TTiffFile(std::unique_ptr<TInputFile> file) : stream_(std::move(file)) {
+  SilenceGlobalHandlers();
+  if (!stream_.bytes.File().IsOpen()) return;
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (options == nullptr) return;
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, kLibtiffAllocationCap);
+  TIFFOpenOptionsSetErrorHandlerExtR(options, DropMessage, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, NoteWarning, &stream_);
+  // "r": read only; strip chopping (libtiff's default) splits one large
+  // uncompressed strip into small ones.
+  handle_ = TIFFClientOpenExt("input", "r", &stream_, ReadStream, RefuseWrite, SeekStream, CloseNothing,
+                              SizeOfStream, MapNothing, UnmapNothing, options);
+  TIFFOpenOptionsFree(options);
+}
+
+TTiffFile::~TTiffFile() {
+  if (handle_ != nullptr) TIFFClose(handle_);
+}
+
+std::unique_ptr<TTiffFile> TTiffFile::Reopen() const {
+  return std::make_unique<TTiffFile>(stream_.bytes.File().Duplicate());
+}
+
+// ==== Which images are measured =================================================
+// Which TIFF images are measured: the rules on the first directory's fields
+// that decide, before any pixel is decoded, whether and how an image is read.
+
+enum class TTiffColour {
+  Gray,     // MinIsBlack or MinIsWhite: the stored values (inverting changes no statistic)
+  Palette,  // indices into the ColorMap
+  Rgb,      // measured where every pixel is gray
+};
+
+// How the samples of an accepted image are stored.
+struct TTiffForm {
+  TTiffColour colour = TTiffColour::Gray;
+  int bitsPerSample = 8;  // 1 to 16, integers
+  bool signedSamples = false;
+  int samplesPerPixel = 1;  // extra samples included
+  int colourSamples = 1;    // 1, or 3 for RGB
+  int alphaSample = -1;     // which sample is alpha; -1: none (other extra samples are ignored)
+  bool separatePlanes = false;  // each sample in a plane of its own
+  TOrientation orientation = TOrientation::TopLeft;
+};
+
+// The first directory's orientation; 1 unless it states 2 to 8.
+TOrientation TiffOrientation(TIFF* tif);
+
+// Reads the form of the first image, or the reason it is not measured, in
+// this order: JPEG compression (lossy), a compression libtiff cannot decode,
+// floating-point samples, samples other than 1-16 bit integers, a colour
+// model other than gray, palette or RGB (not gray), extra samples that do
+// not add up.
+TLoadFailure ReadTiffForm(TIFF* tif, TTiffForm& form);
+
+// The palette of a Palette image: its ColorMap's entries as 8-bit levels when
+// the map is an 8-bit one (every value at most 255, or a multiple of 257),
+// else as 16-bit levels. CorruptImage when the map cannot be read.
+TLoadFailure ReadTiffPalette(TIFF* tif, const TTiffForm& form, std::vector<TPaletteEntry>& entries, int& levelBits);
+
+// Checked before anything is decoded, so that pixels the file does not hold
+// are never invented and a header that promises more than the file holds
+// costs no allocation: every strip or tile has an offset and a byte count
+// (CorruptImage when either is 0), lies inside the file (InputTruncated
+// otherwise), fits the buffer libtiff may read it into, and, uncompressed,
+// holds all the samples it stands for (CorruptImage). Libtiff itself
+// replaces the byte count of a single uncompressed strip that cannot be
+// right by the one the image size asks for.
+TLoadFailure CheckTiffData(const TTiffFile& file);
+
+namespace {
+
+// More samples per pixel than any gray or RGB image with its alpha and a
+// few extra channels needs; a row of them stays small.
+constexpr int kMaxSamplesPerPixel = 16;
+
+// The demosaiced camera data of DNG files, which libtiff does not name.
+constexpr std::uint16_t kPhotometricLinearRaw = 34892;
+
+std::uint16_t FieldOrDefault(TIFF* tif, ttag_t tag) {
+  std::uint16_t value = 0;
+  TIFFGetFieldDefaulted(tif, tag, &value);
+  return value;
+}
+
+bool IsLossyCompression(std::uint16_t compression) {
+  return compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG;
+}
+
+// The samples: 1-16 bit integers, signed or not; floating point has its own
+// refusal.
+TLoadFailure ReadSampleKind(TIFF* tif, TTiffForm& form) {
+  const std::uint16_t format = FieldOrDefault(tif, TIFFTAG_SAMPLEFORMAT);
+  if (format == SAMPLEFORMAT_IEEEFP || format == SAMPLEFORMAT_COMPLEXIEEEFP) return TLoadOutcome::FloatingPointSamples;
+  // Untyped samples are read as unsigned, as libtiff does.
+  if (format != SAMPLEFORMAT_UINT && format != SAMPLEFORMAT_INT && format != SAMPLEFORMAT_VOID) {
+    return TLoadOutcome::UnsupportedSamples;
+  }
+  const std::uint16_t bits = FieldOrDefault(tif, TIFFTAG_BITSPERSAMPLE);
+  if (bits < 1 || bits > 16) return TLoadOutcome::UnsupportedSamples;
+  form.bitsPerSample = bits;
+  form.signedSamples = format == SAMPLEFORMAT_INT;
+  return {};
+}
+
+// The colour model: gray, palette and RGB are read; the other colour models
+// are not gray; the rest (masks, log-encoded luminance) are not integer
+// samples we read.
+TLoadFailure ReadColourModel(TIFF* tif, TTiffForm& form) {
+  std::uint16_t photometric = 0;
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) return TLoadOutcome::UnsupportedSamples;
+  switch (photometric) {
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_MINISWHITE:
+      form.colour = TTiffColour::Gray;
+      form.colourSamples = 1;
+      return {};
+    case PHOTOMETRIC_PALETTE:
+      form.colour = TTiffColour::Palette;
+      form.colourSamples = 1;
+      if (form.signedSamples) return TLoadOutcome::UnsupportedSamples;
+      return {};
+    case PHOTOMETRIC_RGB:
+      form.colour = TTiffColour::Rgb;
+      form.colourSamples = 3;
+      return {};
+    case PHOTOMETRIC_SEPARATED:
+    case PHOTOMETRIC_YCBCR:
+    case PHOTOMETRIC_CIELAB:
+    case PHOTOMETRIC_ICCLAB:
+    case PHOTOMETRIC_ITULAB:
+    case PHOTOMETRIC_CFA:
+    case kPhotometricLinearRaw:
+      return TLoadOutcome::NotGray;
+    default:
+      return TLoadOutcome::UnsupportedSamples;
+  }
+}
+
+// The samples after the colour ones must be the extra samples the file
+// names; the first alpha among them is checked, the others are ignored.
+TLoadFailure ReadExtraSamples(TIFF* tif, TTiffForm& form) {
+  std::uint16_t extraCount = 0;
+  std::uint16_t* extraKinds = nullptr;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
+  const int samples = FieldOrDefault(tif, TIFFTAG_SAMPLESPERPIXEL);
+  if (samples != form.colourSamples + extraCount || samples > kMaxSamplesPerPixel) {
+    return TLoadOutcome::UnsupportedSamples;
+  }
+  form.samplesPerPixel = samples;
+  form.alphaSample = -1;
+  for (int extra = 0; extra < extraCount && extraKinds != nullptr; ++extra) {
+    if (extraKinds[extra] == EXTRASAMPLE_ASSOCALPHA || extraKinds[extra] == EXTRASAMPLE_UNASSALPHA) {
+      form.alphaSample = form.colourSamples + extra;
+      break;
+    }
+  }
+  form.separatePlanes = samples > 1 && FieldOrDefault(tif, TIFFTAG_PLANARCONFIG) == PLANARCONFIG_SEPARATE;
+  return {};
+}
+
+// Bytes an uncompressed strip or tile must hold.
+std::uint64_t UncompressedBytes(TIFF* tif, std::uint32_t piece) {
+  if (TIFFIsTiled(tif)) return TIFFTileSize64(tif);
+  std::uint32_t height = 0;
+  std::uint32_t rowsPerStrip = 0;
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+  rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, std::max<std::uint32_t>(height, 1));
+  const std::uint32_t stripsPerPlane = (height + rowsPerStrip - 1) / rowsPerStrip;
+  const std::uint64_t firstRow = std::uint64_t{piece % std::max<std::uint32_t>(stripsPerPlane, 1)} * rowsPerStrip;
+  const std::uint64_t rows = std::min<std::uint64_t>(rowsPerStrip, height - std::min<std::uint64_t>(firstRow, height));
+  return TIFFVStripSize64(tif, static_cast<std::uint32_t>(rows));
+}
+
+}  // namespace
+
+TOrientation TiffOrientation(TIFF* tif) {
+  std::uint16_t orientation = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+  return OrientationOf(orientation);
+}
+
+TLoadFailure ReadTiffForm(TIFF* tif, TTiffForm& form) {
+  const std::uint16_t compression = FieldOrDefault(tif, TIFFTAG_COMPRESSION);
+  if (IsLossyCompression(compression)) return TLoadOutcome::LossyJpeg;
+  if (!TIFFIsCODECConfigured(compression)) return TLoadOutcome::UnsupportedCompression;
+  if (const TLoadFailure failure = ReadSampleKind(tif, form)) return failure;
+  if (const TLoadFailure failure = ReadColourModel(tif, form)) return failure;
+  if (const TLoadFailure failure = ReadExtraSamples(tif, form)) return failure;
+  form.orientation = TiffOrientation(tif);
+  return {};
+}
+
+TLoadFailure ReadTiffPalette(TIFF* tif, const TTiffForm& form, std::vector<TPaletteEntry>& entries, int& levelBits) {
+  std::uint16_t* red = nullptr;
+  std::uint16_t* green = nullptr;
+  std::uint16_t* blue = nullptr;
+  if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || red == nullptr || green == nullptr ||
+      blue == nullptr) {
+    return TLoadOutcome::CorruptImage;
+  }
+  const std::size_t count = std::size_t{1} << form.bitsPerSample;
+  bool byteValues = true;
+  bool scaledBytes = true;
+  for (const std::uint16_t* channel : {red, green, blue}) {
+    for (std::size_t i = 0; i < count; ++i) {
+      byteValues = byteValues && channel[i] <= 0xFF;
+      scaledBytes = scaledBytes && channel[i] % 257 == 0;
+    }
+  }
+  const int divisor = !byteValues && scaledBytes ? 257 : 1;
+  levelBits = byteValues || scaledBytes ? 8 : 16;
+  entries.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    entries[i] = {.red = static_cast<std::uint16_t>(red[i] / divisor),
+                  .green = static_cast<std::uint16_t>(green[i] / divisor),
+                  .blue = static_cast<std::uint16_t>(blue[i] / divisor)};
+  }
+  return {};
+}
+
+TLoadFailure CheckTiffData(const TTiffFile& file) {
+  TIFF* tif = file.Handle();
+  const bool uncompressed = FieldOrDefault(tif, TIFFTAG_COMPRESSION) == COMPRESSION_NONE;
+  const std::uint32_t pieces = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  for (std::uint32_t piece = 0; piece < pieces; ++piece) {
+    const std::uint64_t offset = TIFFGetStrileOffset(tif, piece);
+    const std::uint64_t bytes = TIFFGetStrileByteCount(tif, piece);
+    if (offset == 0 || bytes == 0) return TLoadOutcome::CorruptImage;
+    if (offset > file.Size() || bytes > file.Size() - offset) return TLoadOutcome::InputTruncated;
+    if (bytes > kMaxTiffBuffer) return TLoadOutcome::UnsupportedSamples;
+    if (uncompressed && bytes < UncompressedBytes(tif, piece)) return TLoadOutcome::CorruptImage;
+  }
+  return {};
+}
+
+// ==== Rows =====================================================================
+
 namespace {
 
 // ---- Samples from decoded bytes -------------------------------------------------

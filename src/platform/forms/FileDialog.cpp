@@ -75,7 +75,11 @@ void ApplyOptions(QFileDialog& dialog, TOpenOptions options, TFileDialogPurpose 
   const bool saving = purpose == TFileDialogPurpose::Save;
   dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !(options & ofOverwritePrompt));
-  dialog.setFileMode((options & ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  if (options & ofAllowMultiSelect) {
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+  } else {
+    dialog.setFileMode((options & ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  }
   // Qt's dialog has no read-only check box to hide (ofHideReadOnly).
   dialog.setSizeGripEnabled((options & ofEnableSizing) != 0);
   if (!(options & ofEnableSizing)) dialog.setFixedSize(dialog.sizeHint());
@@ -113,8 +117,12 @@ bool TFileDialog::Execute() {
   if (RunModal(dialog) != QDialog::Accepted) return false;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return false;
+  Files.clear();
+  for (const QString& name : chosen) {
+    Files.push_back(QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath()).toStdString());
+  }
   const QFileInfo file(chosen.first());
-  FileName = QDir::toNativeSeparators(file.absoluteFilePath()).toStdString();
+  FileName = Files.front();
   // Like the system dialog, a confirmed choice moves the working directory to
   // the chosen file's folder unless the options say otherwise.
   if (!(Options & ofNoChangeDir)) QDir::setCurrent(file.absolutePath());

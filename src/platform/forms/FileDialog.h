@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Component.h"
 #include "FormDescription.h"
@@ -14,12 +15,15 @@ enum class TFileDialogPurpose { Open, Save };
 class TFileDialog : public TComponent {
  public:
   // Shows the dialog modally. True when the user confirmed a name: FileName
-  // then holds its full path.
+  // then holds its full path, Files every chosen file's.
   bool Execute();
 
   // The name the dialog opens on (a wildcard limits the listing to matching
-  // names); after a confirmed choice, its full path.
+  // names); after a confirmed choice, its full path (the first chosen).
   std::string FileName;
+  // After a confirmed choice, the full path of every file chosen, in the
+  // order the dialog gives them; one unless ofAllowMultiSelect.
+  std::vector<std::string> Files;
   // The folder the dialog opens in when FileName names no folder; "." is the
   // working directory.
   std::string InitialDir;

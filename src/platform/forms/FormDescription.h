@@ -26,6 +26,7 @@ enum TOpenOption : std::uint32_t {
   ofPathMustExist = 1u << 3,  // only names in existing folders are accepted
   ofNoChangeDir = 1u << 4,    // keep the working directory when confirmed
   ofOverwritePrompt = 1u << 5,  // a save dialog asks before replacing a file
+  ofAllowMultiSelect = 1u << 6,  // an open dialog takes several existing files at once
 };
 using TOpenOptions = std::uint32_t;
 

@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace mottlex {
 
 TStringGrid::TStringGrid(TComponent* owner, QWidget* parent, const TControlDescription& description,
@@ -21,6 +23,7 @@ void TStringGrid::SetColumnTitles(const std::vector<std::string>& titles) {
   for (const std::string& title : titles) labels << QString::fromStdString(title);
   table_->setColumnCount(static_cast<int>(labels.size()));
   table_->setHorizontalHeaderLabels(labels);
+  FitColumns();
 }
 
 void TStringGrid::SetRows(const std::vector<std::vector<std::string>>& rows) {
@@ -35,6 +38,22 @@ void TStringGrid::SetRows(const std::vector<std::vector<std::string>>& rows) {
       table_->setItem(row, col, item);
     }
   }
+  FitColumns();
+}
+
+// Columns share the width evenly while every text fits in its share; when
+// one does not, each column is as wide as its texts (the last takes what is
+// left), and the table scrolls sideways if it must.
+void TStringGrid::FitColumns() {
+  QHeaderView& header = *table_->horizontalHeader();
+  const QAbstractItemView& view = *table_;  // where the width of a column's texts is public
+  int widest = 0;
+  for (int col = 0; col < table_->columnCount(); ++col) {
+    widest = std::max({widest, view.sizeHintForColumn(col), header.sectionSizeHint(col)});
+  }
+  const bool fits = widest * table_->columnCount() <= table_->viewport()->width();
+  header.setSectionResizeMode(fits ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+  header.setStretchLastSection(!fits);
 }
 
 int TStringGrid::ColCount() const { return table_->columnCount(); }

@@ -1,5 +1,6 @@
 // A read-only table of texts under a row of column titles. The user may
-// select and scroll, not edit.
+// select and scroll, not edit. The columns share the width evenly while
+// their texts fit, else each takes its texts' width.
 #pragma once
 
 #include <string>
@@ -26,6 +27,8 @@ class TStringGrid : public TControl {
   std::string Cells(int col, int row) const;
 
  private:
+  void FitColumns();
+
   QTableWidget* table_;
 };
 

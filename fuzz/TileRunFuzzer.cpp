@@ -5,6 +5,7 @@
 // with the message TileGridOf names and the earlier result file kept; a
 // measured image has exactly the tiles its size makes, each with the sums
 // of its own pixels, read again and summed one by one here.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -46,8 +47,9 @@ mottlex::TTileSize TileSizeOf(const std::uint8_t* data, std::size_t size) {
   return {mottlex::TTileUnit::Pixels, 2.0 + last % 40};
 }
 
-// The picture as displayed, top row first, read again from the file; empty
-// when it cannot be read whole (the run then cannot have measured it).
+// The picture as displayed, top row first and left to right, read again from
+// the file; empty when it cannot be read whole (the run then cannot have
+// measured it).
 struct TPicture {
   mottlex::TImageInfo info;
   std::vector<std::uint16_t> samples;
@@ -65,7 +67,9 @@ TPicture ReadPicture() {
   picture.samples.resize(static_cast<std::size_t>(width * height));
   for (std::int64_t k = 0; k < height; ++k) {
     const std::int64_t row = picture.info.bottomUp ? height - 1 - k : k;
-    if (rows->ReadRow(picture.samples.data() + row * width)) return {};
+    std::uint16_t* const samples = picture.samples.data() + row * width;
+    if (rows->ReadRow(samples)) return {};
+    if (picture.info.mirrored) std::reverse(samples, samples + width);
   }
   return picture;
 }

@@ -4,7 +4,7 @@
 #
 #   scripts/fuzz.sh                 about 10 minutes (MOTTLEX_FUZZ_SECONDS)
 #   scripts/fuzz.sh --seconds 60    the bounded run of `make test` (at least
-#                                   8: one second for each target)
+#                                   one second for each target)
 #   scripts/fuzz.sh --check         exit 0 when clang's libFuzzer works here
 #
 # The corpus grows in build-fuzz/corpus/ from run to run (seeds are written

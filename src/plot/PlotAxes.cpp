@@ -49,11 +49,13 @@ double NiceStep(double range, int maxTicks, bool integral) {
 }
 
 int DecimalsForStep(double step) {
-  if (step >= 1 - 1e-12) return 0;
-  const int decimals = static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
-  // 2.5 x 10^-k needs one decimal more than its power.
-  const double scaled = step * std::pow(10.0, decimals);
-  return std::fabs(scaled - std::round(scaled)) > 1e-6 ? decimals + 1 : decimals;
+  // The fewest decimals that write the step exactly: 2.5 needs one, 25 none.
+  constexpr int kMostDecimals = 6;
+  for (int decimals = 0; decimals < kMostDecimals; ++decimals) {
+    const double scaled = step * std::pow(10.0, decimals);
+    if (std::fabs(scaled - std::round(scaled)) <= 1e-6 * std::max(1.0, scaled)) return decimals;
+  }
+  return kMostDecimals;
 }
 
 }  // namespace mottlex

@@ -27,8 +27,8 @@ void PaintFrameAndAxisTitles(QPainter& painter, const QRect& area, const QRectF&
 // `maxTicks` steps over `range` (> 0); whole steps only when `integral`.
 double NiceStep(double range, int maxTicks, bool integral);
 
-// The decimals a label needs at this step: 0 for whole steps, else enough
-// for the step's first digit.
+// The decimals a label needs at this step: enough to write every multiple
+// of the step exactly (0 for whole steps, 1 for 2.5).
 int DecimalsForStep(double step);
 
 }  // namespace mottlex

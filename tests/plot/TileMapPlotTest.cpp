@@ -13,6 +13,7 @@
 
 #include "LevelPlot.h"
 #include "PlotApplication.h"
+#include "PlotAxes.h"
 #include "PnmWriter.h"
 #include "run/AnalysisRun.h"
 #include "TempFolder.h"
@@ -179,6 +180,30 @@ TEST(TileMapFiles, WritesPngAndSvgOfEveryDrawing) {
   const std::string refused = (folder / "map.gif").string();
   EXPECT_NE(SaveTileMap(profile, refused).find("\"" + refused + "\""), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(refused));
+}
+
+// Every tick's label is its value: a step of 2.5 is labelled 2.5, 5.0, 7.5,
+// never 3, 5, 8.
+TEST(PlotAxes, TickLabelsWriteEveryMultipleOfTheStepExactly) {
+  const struct {
+    double step;
+    int decimals;
+  } cases[] = {{1, 0}, {2, 0}, {2.5, 1}, {5, 0}, {25, 0}, {250, 0}, {0.5, 1}, {0.25, 2}, {0.2, 1}, {0.05, 2}, {0.025, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    EXPECT_EQ(DecimalsForStep(c.step), c.decimals);
+  }
+  // Steps as the plots choose them: the labels of ticks in a row all differ.
+  for (double range : {0.07, 0.9, 3.0, 17.0, 19.5, 460.0}) {
+    for (int ticks = 2; ticks <= 12; ++ticks) {
+      const double step = NiceStep(range, ticks, false);
+      for (int i = 0; i < 8; ++i) {
+        EXPECT_NE(QString::number(i * step, 'f', DecimalsForStep(step)),
+                  QString::number((i + 1) * step, 'f', DecimalsForStep(step)))
+            << range << " in " << ticks << " ticks of " << step;
+      }
+    }
+  }
 }
 
 }  // namespace

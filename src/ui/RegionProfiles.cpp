@@ -24,31 +24,15 @@ TRegionProfiles::TRegionProfiles(TShown shown) : shown_(std::move(shown)) {}
 
 void TRegionProfiles::Request(const std::string& path, const std::optional<TImageRegion>& region,
                               const TMeasureExtras& extras) {
-  path_ = path;
-  region_ = region;
-  extras_ = extras;
-  ++requested_;
-  pending_ = true;
-  if (!work_.Busy()) StartNewest();
-}
-
-void TRegionProfiles::Cancel() {
-  ++requested_;
-  pending_ = false;
-}
-
-void TRegionProfiles::StartNewest() {
-  started_ = requested_;
-  measuredRegion_ = region_;
   TRunOptions options;
-  options.region = region_;
-  options.tiles = extras_.tiles;
-  options.spectrum = extras_.spectrum;
+  options.region = region;
+  options.tiles = extras.tiles;
+  options.spectrum = extras.spectrum;
   options.resultFile.clear();
   options.profile = &measured_;
-  const std::string path = path_;
-  work_.Start(
+  work_.Request(
       [this, path, options]() mutable {
+        measuredRegion_ = options.region;
         // A store of its own: the program's belongs to Execute, which may run
         // at the same time.
         auto store = std::make_unique<TGrayImage>();
@@ -59,12 +43,9 @@ void TRegionProfiles::StartNewest() {
       [this](std::exception_ptr error) { Finish(error); });
 }
 
+void TRegionProfiles::Cancel() { work_.Cancel(); }
+
 void TRegionProfiles::Finish(std::exception_ptr error) {
-  if (started_ != requested_) {
-    if (pending_) StartNewest();
-    return;
-  }
-  pending_ = false;
   if (error) {
     // The run's own error (a region too small to measure is refused before
     // it is asked for): the profile already says what happened.

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "BackgroundWork.h"
 #include "image/ImageRegion.h"
 #include "image/TileGrid.h"
+#include "NewestWork.h"
 #include "stats/NoiseProfile.h"
 #include "stats/NoiseSpectrum.h"
 
@@ -37,26 +37,17 @@ class TRegionProfiles {
   // Nothing asked for so far is shown.
   void Cancel();
   // A request is waiting to be shown.
-  bool Pending() const { return pending_; }
+  bool Pending() const { return work_.Pending(); }
 
  private:
-  void StartNewest();
   void Finish(std::exception_ptr error);
 
   TShown shown_;
-  std::string path_;
-  std::optional<TImageRegion> region_;
-  TMeasureExtras extras_;
-  // Requests are numbered; the one in progress is shown only if it is the
-  // newest when it ends.
-  unsigned requested_ = 0;
-  unsigned started_ = 0;
-  bool pending_ = false;
   TNoiseProfile measured_;  // written by the work's thread only while it runs
   std::optional<TImageRegion> measuredRegion_;
   // Last: destroyed first, it waits for a measurement still running, which
   // writes into the members above.
-  TBackgroundWork work_;
+  TNewestWork work_;
 };
 
 }  // namespace mottlex

@@ -41,31 +41,16 @@ std::string RefusalText(const std::vector<std::string>& lines, TRepeatOutcome ou
 TRepeatScans::TRepeatScans(TShown shown) : shown_(std::move(shown)) {}
 
 void TRepeatScans::Request(const std::vector<std::string>& paths, const std::optional<TImageRegion>& region) {
-  paths_ = paths;
-  region_ = region;
-  ++requested_;
-  pending_ = true;
-  if (!work_.Busy()) StartNewest();
-}
-
-void TRepeatScans::Cancel() {
-  ++requested_;
-  pending_ = false;
-}
-
-void TRepeatScans::StartNewest() {
-  started_ = requested_;
-  measured_ = {};
-  measured_.region = region_;
-  logged_.clear();
   TRunOptions options;
-  options.region = region_;
+  options.region = region;
   // The window's measurement: resultSD.csv stays Execute's.
   options.resultFile.clear();
-  options.profile = &measured_.first;
-  const std::vector<std::string> paths = paths_;
-  work_.Start(
+  work_.Request(
       [this, paths, options]() mutable {
+        measured_ = {};
+        measured_.region = options.region;
+        logged_.clear();
+        options.profile = &measured_.first;
         // A store of its own: the program's belongs to Execute, which may run
         // at the same time.
         auto store = std::make_unique<TGrayImage>();
@@ -77,12 +62,9 @@ void TRepeatScans::StartNewest() {
       [this](std::exception_ptr error) { Finish(error); });
 }
 
+void TRepeatScans::Cancel() { work_.Cancel(); }
+
 void TRepeatScans::Finish(std::exception_ptr error) {
-  if (started_ != requested_) {
-    if (pending_) StartNewest();
-    return;
-  }
-  pending_ = false;
   if (error) {
     // The run's own error (an image too small to measure): the split holds
     // its message.

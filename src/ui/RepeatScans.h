@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "BackgroundWork.h"
 #include "image/ImageRegion.h"
+#include "NewestWork.h"
 #include "Outcomes.h"
 #include "stats/NoiseProfile.h"
 #include "stats/RepeatProfile.h"
@@ -43,24 +43,16 @@ class TRepeatScans {
   // Nothing asked for so far is shown.
   void Cancel();
   // A request is waiting to be shown.
-  bool Pending() const { return pending_; }
+  bool Pending() const { return work_.Pending(); }
 
  private:
-  void StartNewest();
   void Finish(std::exception_ptr error);
 
   TShown shown_;
-  std::vector<std::string> paths_;
-  std::optional<TImageRegion> region_;
-  // Requests are numbered; the one in progress is shown only if it is the
-  // newest when it ends.
-  unsigned requested_ = 0;
-  unsigned started_ = 0;
-  bool pending_ = false;
-  TRepeatMeasurement measured_;  // written by the work's thread only while it runs
+  TRepeatMeasurement measured_;      // written by the work's thread only while it runs
   std::vector<std::string> logged_;  // the run's log lines, likewise
   // Declared last: destroyed first, waiting for the work that writes the two above.
-  TBackgroundWork work_;
+  TNewestWork work_;
 };
 
 // Why a run that logged `lines` refused the scans with `outcome`, on one line:

@@ -9,7 +9,6 @@
 #include <functional>
 #include <optional>
 #include <random>
-#include <regex>
 #include <sstream>
 
 #include "BitmapWriter.h"
@@ -123,13 +122,33 @@ struct TGrainLine {
   std::optional<double> micrometres;
 };
 
+// `text` is a number with exactly `decimals` decimals ("3.47" for 2).
+bool IsFixedDecimal(const std::string& text, std::size_t decimals) {
+  const std::size_t point = text.find('.');
+  return point != std::string::npos && point > 0 && text.size() - point - 1 == decimals &&
+         text.find_first_not_of("0123456789.") == std::string::npos && text.find('.', point + 1) == std::string::npos;
+}
+
 std::optional<TGrainLine> GrainLine(const std::string& output, const std::string& direction) {
-  const std::regex pattern("Grain length - " + direction +
-                           R"(\.: ([0-9]+\.[0-9]{2}) px(?: \(([0-9]+\.[0-9]) µm\))?\n)");
-  std::smatch match;
-  if (!std::regex_search(output, match, pattern)) return std::nullopt;
-  TGrainLine grain{std::stod(match[1].str()), std::nullopt};
-  if (match[2].matched) grain.micrometres = std::stod(match[2].str());
+  const std::string lead = "Grain length - " + direction + ".: ";
+  const std::size_t start = output.find(lead);
+  if (start == std::string::npos) return std::nullopt;
+  const std::size_t end = output.find('\n', start);
+  if (end == std::string::npos) return std::nullopt;
+  const std::string line = output.substr(start + lead.size(), end - start - lead.size());
+  const std::size_t px = line.find(" px");
+  if (px == std::string::npos || !IsFixedDecimal(line.substr(0, px), 2)) return std::nullopt;
+  TGrainLine grain{std::stod(line.substr(0, px)), std::nullopt};
+  const std::string rest = line.substr(px + 3);
+  if (rest.empty()) return grain;
+  const std::string open = " (", close = " µm)";
+  if (rest.size() <= open.size() + close.size() || rest.compare(0, open.size(), open) != 0 ||
+      rest.compare(rest.size() - close.size(), close.size(), close) != 0) {
+    return std::nullopt;
+  }
+  const std::string micrometres = rest.substr(open.size(), rest.size() - open.size() - close.size());
+  if (!IsFixedDecimal(micrometres, 1)) return std::nullopt;
+  grain.micrometres = std::stod(micrometres);
   return grain;
 }
 

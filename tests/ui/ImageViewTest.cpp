@@ -278,9 +278,7 @@ class ImageViewTest : public QObject {
     if (change == "double click") QTest::mouseDClick(ViewOf(profile), Qt::LeftButton, Qt::NoModifier, at);
     if (change == "wheel") TurnWheel(ViewOf(profile), PointOver(profile, 20, 20), 3);
     if (change == "window resized") {
-      const int width = ViewOf(profile)->width();
-      profile.Widget()->resize(profile.ClientWidth() + 200, profile.ClientHeight() + 100);
-      QVERIFY(QTest::qWaitFor([&] { return ViewOf(profile)->width() == width + 100; }));
+      ResizeClient(profile, QSize(profile.ClientWidth() + 200, profile.ClientHeight() + 100));
     }
     const std::optional<TImagePixel> under = view.PixelAt(at.x(), at.y());
     QVERIFY(under && !(under->x == 75 && under->y == 35));  // the view did change under the pointer
@@ -296,8 +294,7 @@ class ImageViewTest : public QObject {
     TScratchDirectory folder;
     auto window = MeasuredWithProfileOpen(folder.WriteBitmap("blotches.bmp", Blotches()));
     TForm2& profile = *window->ProfileForm;
-    profile.Widget()->resize(100, 100);  // the smallest it takes
-    QVERIFY(QTest::qWaitFor([&] { return profile.ClientWidth() == profile.MinClientWidth(); }));
+    ResizeClient(profile, QSize(100, 100));  // the smallest it takes
     profile.ShowRepeatScans({std::filesystem::absolute(folder.WriteBitmap("other.bmp", NoisyBitmap(30, 30, 5)))});
     WaitForBackgroundWork();
     const std::string note = NoteOf(profile);
@@ -320,8 +317,8 @@ class ImageViewTest : public QObject {
     QVERIFY(QFontMetrics(profile.ImageNote->Widget()->font()).horizontalAdvance(QString::fromStdString(shown)) <=
             noteLine.width());
 
-    profile.Widget()->resize(1900, 700);
-    QVERIFY(QTest::qWaitFor([&] { return profile.ImageNote->ShownCaption() == note; }));
+    ResizeClient(profile, QSize(1900, 700));
+    QCOMPARE(profile.ImageNote->ShownCaption(), note);
     QCOMPARE(profile.ImageNote->Hint(), std::string());
   }
 

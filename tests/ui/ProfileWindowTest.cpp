@@ -304,16 +304,14 @@ class ProfileWindowTest : public QObject {
              profile.PlotBox->Top() + profile.PlotBox->Height() == profile.LagTable->Top() - 8;
     };
     for (const QSize size : {QSize(1024, 610), QSize(1064, 650), QSize(1600, 700)}) {
-      profile.Widget()->resize(size);
-      QVERIFY(QTest::qWaitFor([&] { return profile.Widget()->size() == size; }));
+      ResizeClient(profile, size);
       QCOMPARE(QString::fromStdString(Join(lines(), " ")).simplified(),
                QString::fromStdString(message).simplified());
       QVERIFY2(rowsMakeRoom(), qPrintable(QString("%1 x %2").arg(size.width()).arg(size.height())));
       QCOMPARE(profile.RunValue->Hint(), std::string());
     }
     const std::size_t wide = lines().size();
-    profile.Widget()->resize(1024, 610);
-    QVERIFY(QTest::qWaitFor([&] { return profile.ClientWidth() == 1024; }));
+    ResizeClient(profile, QSize(1024, 610));
     QVERIFY(lines().size() > wide);
     QVERIFY(rowsMakeRoom());
     // A short line again: the rows go back where they were designed.
@@ -332,8 +330,7 @@ class ProfileWindowTest : public QObject {
     window->MoveTo(kDesktop.left + 100, 100);
     TForm2& profile = RunWithProfileOpen(*window, folder.WriteBitmap("tall.bmp", TallBlotches()));
     for (const QSize size : {QSize(1024, 610), QSize(1600, 900)}) {
-      profile.Widget()->resize(size);
-      QVERIFY(QTest::qWaitFor([&] { return profile.Widget()->size() == size; }));
+      ResizeClient(profile, size);
       const std::vector<TPaintedElement> drawn = PaintedElements(*profile.PlotBox);
       std::size_t lastCurve = 0, labels = 0;
       for (std::size_t i = 0; i < drawn.size(); ++i) {

@@ -81,6 +81,16 @@ TForm2& RunWithProfileOpen(TForm1& window, const std::string& path) {
   return *window.ProfileForm;
 }
 
+// The main window on the desktop screen, its profile window showing the
+// split of a pair of scans written to `folder`.
+std::unique_ptr<TForm1> ShowingASplit(const TScratchDirectory& folder) {
+  auto window = OpenMainWindow();
+  window->MoveTo(1366 + 20, 20);
+  TForm2& profile = RunWithProfileOpen(*window, folder.WriteBitmap("scan-a.bmp", Scan(1)));
+  ChooseScans(profile, {folder.WriteBitmap("scan-b.bmp", Scan(2, 5))});
+  return window;
+}
+
 // The split as the command line's repeat run measures it, no result file.
 TRepeatProfile SplitOf(const TStrings& paths, const std::optional<TImageRegion>& region = std::nullopt) {
   TRecordingReporter unheard;
@@ -202,14 +212,11 @@ class RepeatWindowTest : public QObject {
   // (the temporal part lighter), curves and legend alike.
   void splitPlotTellsThePartsApartAtEverySize() {
     TScratchDirectory folder;
-    auto window = OpenMainWindow();
-    window->MoveTo(1366 + 20, 20);
-    TForm2& profile = RunWithProfileOpen(*window, folder.WriteBitmap("scan-a.bmp", Scan(1)));
-    ChooseScans(profile, {folder.WriteBitmap("scan-b.bmp", Scan(2, 5))});
+    const auto window = ShowingASplit(folder);
+    TForm2& profile = *window->ProfileForm;
     QVERIFY(profile.Split().has_value());
     for (const QSize size : {QSize(1024, 610), QSize(1064, 650), QSize(1800, 1000)}) {
-      profile.Widget()->resize(size);
-      QVERIFY(QTest::qWaitFor([&] { return profile.Widget()->size() == size; }));
+      ResizeClient(profile, size);
       const QImage plot = profile.PlotBox->Widget()->grab().toImage();
       for (const std::uint32_t colour : {kTateColour, kYokoColour, kTateTemporalColour, kYokoTemporalColour}) {
         int pixels = 0;
@@ -230,15 +237,13 @@ class RepeatWindowTest : public QObject {
   // left: the last never stretches alone, and no gap is left at the right.
   void splitTableColumnsShareTheWidth() {
     TScratchDirectory folder;
-    auto window = OpenMainWindow();
-    window->MoveTo(1366 + 20, 20);
-    TForm2& profile = RunWithProfileOpen(*window, folder.WriteBitmap("scan-a.bmp", Scan(1)));
-    ChooseScans(profile, {folder.WriteBitmap("scan-b.bmp", Scan(2, 5))});
+    const auto window = ShowingASplit(folder);
+    TForm2& profile = *window->ProfileForm;
+    QVERIFY(profile.Split().has_value());
     auto* table = qobject_cast<QTableWidget*>(profile.LagTable->Widget());
     QCOMPARE(table->columnCount(), 9);
     for (const QSize size : {QSize(1024, 610), QSize(1064, 650), QSize(1800, 1000)}) {
-      profile.Widget()->resize(size);
-      QVERIFY(QTest::qWaitFor([&] { return profile.Widget()->size() == size; }));
+      ResizeClient(profile, size);
       const QHeaderView& header = *table->horizontalHeader();
       const QAbstractItemView& view = *table;  // where the width of a column's texts is public
       int total = 0, widestBeforeLast = 0;

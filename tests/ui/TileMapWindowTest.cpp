@@ -195,8 +195,7 @@ class TileMapWindowTest : public QObject {
       const TTileColourScale scale = TileColourScaleOf(*profile.ImagePane().Tiles());
       QVERIFY(scale.highest > scale.lowest);
       for (const QSize window : {QSize(1024, 610), QSize(1064, 650), QSize(1800, 1000)}) {
-        profile.Widget()->resize(window);
-        QVERIFY(QTest::qWaitFor([&] { return profile.Widget()->size() == window; }));
+        ResizeClient(profile, window);
         std::vector<double> labelled;
         for (const TPaintedElement& element : PaintedElements(*profile.ImageBox)) {
           bool number = false;

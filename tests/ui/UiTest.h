@@ -158,6 +158,14 @@ class TErrorBoxAnswer {
   int otherDialogs = 0;
 };
 
+// Resizes the form's client area as the user would, and waits until the
+// window has taken the size (a form keeps to its least size).
+inline void ResizeClient(TForm& form, const QSize& size) {
+  const QSize taken = size.expandedTo(form.Widget()->minimumSize());
+  form.Widget()->resize(size);
+  QVERIFY(QTest::qWaitFor([&form, taken] { return form.Widget()->size() == taken; }));
+}
+
 // One element of a drawing: its SVG name ("text", "polyline", ...), the
 // text it shows and, for a line, how many points it joins.
 struct TPaintedElement {

@@ -2,11 +2,11 @@
 
 #include <QFontMetrics>
 #include <QLabel>
-#include <QResizeEvent>
 #include <QTextLayout>
 
 #include <algorithm>
-#include <functional>
+
+#include "ResizeReporting.h"
 
 namespace mottlex {
 namespace {
@@ -16,17 +16,7 @@ namespace {
 const QString kCut = "...";
 
 // The widget behind a label: wraps again whenever its size changes.
-class TCaptionWidget : public QLabel {
- public:
-  explicit TCaptionWidget(QWidget* parent) : QLabel(parent) {}
-  std::function<void()> onResized;
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QLabel::resizeEvent(event);
-    if (onResized) onResized();
-  }
-};
+using TCaptionWidget = TResizeReporting<QLabel>;
 
 // The lines `text` takes at `width` pixels, broken between words where it
 // can, anywhere where it must (a Japanese line has no spaces).

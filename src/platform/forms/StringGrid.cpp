@@ -1,28 +1,18 @@
 #include "StringGrid.h"
 
 #include <QHeaderView>
-#include <QResizeEvent>
 #include <QTableWidget>
 
 #include <algorithm>
-#include <functional>
 #include <numeric>
+
+#include "ResizeReporting.h"
 
 namespace mottlex {
 namespace {
 
 // The widget behind a grid: fits its columns again whenever its size changes.
-class TGridWidget : public QTableWidget {
- public:
-  explicit TGridWidget(QWidget* parent) : QTableWidget(parent) {}
-  std::function<void()> onResized;
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QTableWidget::resizeEvent(event);
-    if (onResized) onResized();
-  }
-};
+using TGridWidget = TResizeReporting<QTableWidget>;
 
 }  // namespace
 

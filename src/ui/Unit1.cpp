@@ -147,10 +147,10 @@ void TForm1::FinishBeforeClosing() {
 void TForm1::Button4Click(TObject*) { Memo1->Lines().Clear(); }
 
 // Opens the profile window beside this one the first time (see
-// PlaceBeside); later clicks bring it back where the user left it.
-// The profile window is placed by its frame before it is shown, the main
-// window's frame standing in for its own, and placed again by its own frame
-// once the system has drawn it (it may differ: a grip at the bottom).
+// PlaceBeside); later clicks bring it back where the user left it. It is
+// placed by its frame before it is shown, the main window's frame standing in
+// for its own, and placed again by its own once the system has drawn it (it
+// may differ: a grip at the bottom).
 void TForm1::Button5Click(TObject*) {
   if (ProfileForm == nullptr) {
     ProfileForm = new TForm2(this);

@@ -83,7 +83,8 @@ void PaintLegendCard(QPainter& painter, const QRect& area, const TImageScene& sc
   const QFontMetricsF metrics(painter.font());
   const double line = metrics.height();
   const double width = std::max(line * 8, metrics.horizontalAdvance(GrayLevelUnits(scene.maxValue)) + line);
-  const double height = line * 11.5;
+  // Tall enough for a bar of six lines, labelled at three SDs or more.
+  const double height = line * 13;
   const double margin = line / 2;
   const QRectF card(area.right() + 1 - margin - width - margin, area.top() + margin, width + margin,
                     height + margin);

@@ -40,8 +40,10 @@ class TPlotPainter {
     PaintGrid();
     PaintFrameAndTitles();
     PaintReferenceLine();
-    for (const TRatioCurve& curve : plot_.curves) PaintGrainMark(curve);
+    for (const TRatioCurve& curve : plot_.curves) PaintGrainLine(curve);
     for (const TRatioCurve& curve : plot_.curves) PaintCurve(curve);
+    // Over the curves, which cross them where the plot is small.
+    for (const TRatioCurve& curve : plot_.curves) PaintGrainLabel(curve);
     PaintLegend();
   }
 
@@ -132,14 +134,22 @@ class TPlotPainter {
     painter_.restore();
   }
 
-  // A dashed line at the curve's grain length, labelled at the top on the
-  // curve's own text line, so that close marks stay legible.
-  void PaintGrainMark(const TRatioCurve& curve) {
+  // A dashed line at the curve's grain length, under the curves.
+  void PaintGrainLine(const TRatioCurve& curve) {
     if (!curve.grain || *curve.grain > lastLag_) return;
     const double x = X(*curve.grain);
     painter_.save();
     painter_.setPen(QPen(curve.colour, 1.5, Qt::DashLine));
     painter_.drawLine(QPointF(x, frame_.top()), QPointF(x, frame_.bottom()));
+    painter_.restore();
+  }
+
+  // The grain length's label at the top of its line, on the curve's own text
+  // line, so that close marks stay legible.
+  void PaintGrainLabel(const TRatioCurve& curve) {
+    if (!curve.grain || *curve.grain > lastLag_) return;
+    const double x = X(*curve.grain);
+    painter_.save();
     const QString label = Decimal(*curve.grain, 2) + " px";
     const double width = QFontMetricsF(painter_.font()).horizontalAdvance(label) + 6;
     const bool fitsRight = x + 3 + width <= frame_.right();
@@ -161,7 +171,10 @@ class TPlotPainter {
     return spacing >= 7 ? 3 : (spacing >= 4 ? 2 : 0);
   }
 
+  // Filled marks, or hollow ones: white inside a ring of the curve's colour.
   void PaintMark(const QPointF& at, const TRatioCurve& curve, double radius) {
+    painter_.setPen(curve.hollowMarks ? QPen(curve.colour, 1.5) : QPen(Qt::NoPen));
+    painter_.setBrush(curve.hollowMarks ? QColor(Qt::white) : curve.colour);
     if (curve.squareMarks) {
       painter_.drawRect(QRectF(at.x() - radius, at.y() - radius, 2 * radius, 2 * radius));
     } else {
@@ -180,8 +193,6 @@ class TPlotPainter {
     painter_.setPen(CurvePen(curve));
     painter_.drawPolyline(points.data(), static_cast<int>(points.size()));
     const double radius = MarkRadius();
-    painter_.setPen(Qt::NoPen);
-    painter_.setBrush(curve.colour);
     if (radius > 0) {
       for (const QPointF& point : points) PaintMark(point, curve, radius);
     }
@@ -234,8 +245,6 @@ class TPlotPainter {
       const QPointF start = sampleStart + QPointF(0, row * line_);
       painter_.setPen(CurvePen(curve));
       painter_.drawLine(start, start + QPointF(sample, 0));
-      painter_.setPen(Qt::NoPen);
-      painter_.setBrush(curve.colour);
       PaintMark(start + QPointF(sample / 2, 0), curve, 3);
       painter_.setPen(Qt::black);
       painter_.drawText(text.translated(0, row * line_), Qt::AlignLeft | Qt::AlignVCenter, curve.name);

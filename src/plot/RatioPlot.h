@@ -21,6 +21,7 @@ struct TRatioCurve {
   QColor colour;
   bool dashed = false;
   bool squareMarks = false;        // round otherwise: told apart without colour too
+  bool hollowMarks = false;        // outlined on white rather than filled
   std::vector<QPointF> points;     // (lag, ratio), finite ratios only
   std::optional<double> grain;     // a dashed mark at this lag, labelled in pixels
   int grainRow = 0;                // the text line its label takes, from the top

@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QRect>
 
-
 #include "output/ProfileTable.h"
 #include "output/RepeatTable.h"
 #include "PlotAxes.h"
@@ -19,9 +18,12 @@ struct TPart {
   bool temporal;
 };
 
-// One part of the noise in one direction: the direction's colour and marks,
-// dashed for the temporal part; the fixed pattern's grain length is marked
-// (it is the print's), the temporal one named in the legend only.
+// One part of the noise in one direction: the direction's marks (round for
+// Tate, square for Yoko) and colour, the temporal part dashed, lighter and
+// with hollow marks, so that it is told from the fixed pattern however small
+// the plot (its dashes hide between the marks); the fixed pattern's grain
+// length is marked (it is the print's), the temporal one named in the legend
+// only.
 TRatioCurve CurveOf(const TRepeatProfile& split, const TPart& part, bool vertical) {
   TRatioCurve curve;
   curve.name = QString(vertical ? "Tate " : "Yoko ") + part.name;
@@ -32,8 +34,10 @@ TRatioCurve CurveOf(const TRepeatProfile& split, const TPart& part, bool vertica
   if (grain) {
     curve.name += ", grain " + QString::fromStdString(GrainLengthText(grain, split.lags.size(), pixelsPerMetre));
   }
-  curve.colour = QColor::fromRgb(vertical ? kTateColour : kYokoColour);
+  curve.colour = QColor::fromRgb(part.temporal ? (vertical ? kTateTemporalColour : kYokoTemporalColour)
+                                                : (vertical ? kTateColour : kYokoColour));
   curve.dashed = part.temporal;
+  curve.hollowMarks = part.temporal;
   curve.squareMarks = !vertical;
   for (const TRepeatLag& lag : split.lags) {
     const TSplitLagDirection& direction = vertical ? lag.vertical : lag.horizontal;

@@ -97,8 +97,14 @@ void OutlineTile(QPainter& painter, const QRect& tile, const QColor& colour) {
   painter.restore();
 }
 
+// How many multiples of `step` lie within the scale.
+int TicksWithin(const TTileColourScale& scale, double step) {
+  return static_cast<int>(std::floor(scale.highest / step + 1e-9) - std::ceil(scale.lowest / step - 1e-9)) + 1;
+}
+
 // The bar runs from the lowest SD at the bottom to the highest at the top;
-// its scale has nice steps.
+// its scale has nice steps, at least three of them labelled however short
+// the bar.
 void PaintColourBar(QPainter& painter, const QRectF& bar, const TTileColourScale& scale, double line) {
   constexpr int kStripes = 128;
   for (int k = 0; k < kStripes; ++k) {
@@ -119,12 +125,9 @@ void PaintColourBar(QPainter& painter, const QRectF& bar, const TTileColourScale
     label(scale.lowest, bar.center().y(), scale.lowest == std::floor(scale.lowest) ? 0 : 3);
     return;
   }
-  const double step = NiceStep(range, std::max(2, static_cast<int>(bar.height() / (line * 1.8))), false);
-  const int decimals = DecimalsForStep(step);
-  for (double value = std::ceil(scale.lowest / step - 1e-9) * step; value <= scale.highest + 1e-9 * step;
-       value += step) {
-    label(value, bar.bottom() - (value - scale.lowest) / range * bar.height(), decimals);
-  }
+  const std::vector<double> ticks = ColourBarTicks(scale, bar.height(), line);
+  const int decimals = DecimalsForStep(ticks.size() > 1 ? ticks[1] - ticks[0] : 1);
+  for (const double value : ticks) label(value, bar.bottom() - (value - scale.lowest) / range * bar.height(), decimals);
 }
 
 void PaintMessage(QPainter& painter, const QRectF& box, const TNoiseProfile& profile) {
@@ -181,6 +184,20 @@ TTileColourScale TileColourScaleOf(const TTileMap& map) {
 QColor TileColour(const TTileColourScale& scale, double deviation) {
   const double range = scale.highest - scale.lowest;
   return ViridisColour(range > 0 ? (deviation - scale.lowest) / range : 0.5);
+}
+
+std::vector<double> ColourBarTicks(const TTileColourScale& scale, double barHeight, double line) {
+  const double range = scale.highest - scale.lowest;
+  if (!(range > 0)) return {scale.lowest};
+  // As many steps as fit a label every line and a half; finer steps while
+  // fewer than three lie within the scale.
+  int wanted = std::max(3, static_cast<int>(barHeight / (line * 1.8)));
+  double step = NiceStep(range, wanted, false);
+  while (TicksWithin(scale, step) < 3) step = NiceStep(range, ++wanted, false);
+  std::vector<double> ticks;
+  const double first = std::ceil(scale.lowest / step - 1e-9);
+  for (int k = 0; k < TicksWithin(scale, step); ++k) ticks.push_back((first + k) * step);
+  return ticks;
 }
 
 QString GrayLevelUnits(std::uint32_t maxValue) { return QString("gray levels 0-%1").arg(maxValue); }

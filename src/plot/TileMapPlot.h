@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "stats/NoiseProfile.h"
 #include "stats/TileMap.h"
@@ -35,6 +36,12 @@ TTileColourScale TileColourScaleOf(const TTileMap& map);
 // The colour of a tile of SD `deviation` on `scale` (the middle of it when
 // all tiles have the same SD).
 QColor TileColour(const TTileColourScale& scale, double deviation);
+
+// The SDs the colour bar labels on a bar `barHeight` pixels high, its labels
+// `line` pixels high: multiples of a step of 1, 2, 2.5 or 5 times a power of
+// ten, at least three of them within the scale (its one value when all
+// tiles have the same SD), lowest first.
+std::vector<double> ColourBarTicks(const TTileColourScale& scale, double barHeight, double line);
 
 // "gray levels 0-255" for samples running from 0 to `maxValue`.
 QString GrayLevelUnits(std::uint32_t maxValue);

@@ -5,8 +5,8 @@
 namespace mottlex {
 namespace {
 
-const char* const kMeasuringTiles = "Measuring the tiles\u2026";
-const char* const kMeasuringSpectrum = "Measuring the spectrum\u2026";
+const char* const kMeasuringTiles = "Measuring the tiles...";
+const char* const kMeasuringSpectrum = "Measuring the spectrum...";
 
 }  // namespace
 

@@ -24,7 +24,8 @@ std::string ZoomText(double scale) {
 
 }  // namespace
 
-TImagePane::TImagePane(TPaintBox& view, TLabel& status) : view_(view), status_(status) {
+TImagePane::TImagePane(TPaintBox& view, TLabel& note, TLabel& status)
+    : view_(view), noteLabel_(note), status_(status) {
   viewport_.SetViewSize(view_.Width(), view_.Height());
   view_.OnPaint = [this](QPainter& painter, const QRect& area) { Paint(painter, area); };
   view_.OnMouseDown = [this](TObject*, TMouseButton button, int x, int y) { MouseDown(button, x, y); };
@@ -33,17 +34,19 @@ TImagePane::TImagePane(TPaintBox& view, TLabel& status) : view_(view), status_(s
   view_.OnMouseWheel = [this](TObject*, double steps, int x, int y) {
     FollowViewSize();
     viewport_.ZoomAbout(x, y, std::pow(kZoomPerNotch, steps));
-    view_.Invalidate();
-    ShowStatus();
+    FollowView();
   };
   view_.OnDblClick = [this](TObject*) {
     viewport_.Fit();
-    view_.Invalidate();
-    ShowStatus();
+    FollowView();
+  };
+  view_.OnResize = [this](TObject*) {
+    FollowViewSize();
+    FollowView();
   };
   view_.OnMouseLeave = [this](TObject*) {
-    pointer_.reset();
-    ShowStatus();
+    pointerAt_.reset();
+    FollowView();
   };
   ShowStatus();
 }
@@ -60,11 +63,9 @@ void TImagePane::SetPicture(std::shared_ptr<const TImagePicture> picture) {
   }
   drawFrom_.reset();
   drawing_.reset();
-  pointer_.reset();
   // A cross over an image: the left button draws.
   view_.SetCursor(picture_ ? TCursor::crCross : TCursor::crDefault);
-  view_.Invalidate();
-  ShowStatus();
+  FollowView();
 }
 
 void TImagePane::SetRegion(const std::optional<TImageRegion>& region) {
@@ -99,7 +100,7 @@ std::optional<std::int64_t> TImagePane::TileUnderPointer() const {
 }
 
 std::string TImagePane::StatusText() const {
-  std::string text = note_;
+  std::string text;
   // A tile's numbers take the room of the pixel's and the zoom.
   const std::optional<std::int64_t> tile = TileUnderPointer();
   const std::string pointer = tile ? TileText(*tiles_, *tile)
@@ -113,10 +114,21 @@ std::string TImagePane::StatusText() const {
   return text;
 }
 
-void TImagePane::ShowStatus() { status_.SetCaption(StatusText()); }
+void TImagePane::ShowStatus() {
+  noteLabel_.SetCaption(note_);
+  status_.SetCaption(StatusText());
+}
 
 // The view follows the window's size; the viewport learns it before use.
 void TImagePane::FollowViewSize() { viewport_.SetViewSize(view_.Width(), view_.Height()); }
+
+// After any change of what the view shows or where: painted anew, and the
+// pixel under a pointer that has not moved told again.
+void TImagePane::FollowView() {
+  pointer_ = picture_ && pointerAt_ ? viewport_.PixelAt(pointerAt_->first, pointerAt_->second) : std::nullopt;
+  view_.Invalidate();
+  ShowStatus();
+}
 
 void TImagePane::Paint(QPainter& painter, const QRect& area) {
   FollowViewSize();
@@ -156,6 +168,7 @@ void TImagePane::MouseMove(int x, int y) {
     drawing_ = viewport_.RegionBetween(drawFrom_->first, drawFrom_->second, x, y);
     view_.Invalidate();
   }
+  pointerAt_ = {x, y};
   pointer_ = picture_ ? viewport_.PixelAt(x, y) : std::nullopt;
   ShowStatus();
 }

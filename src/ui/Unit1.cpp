@@ -5,6 +5,7 @@
 #include "run/AnalysisRun.h"
 #include "Unit1Form.h"
 #include "Unit2.h"
+#include "Unit2Form.h"
 #include "WindowPlacement.h"
 
 namespace mottlex {
@@ -12,6 +13,9 @@ namespace {
 
 // Pixels between the main window and the profile window beside it.
 constexpr int kWindowGap = 8;
+
+// Execute's caption while a run the user closed the window on ends.
+const char* const kFinishing = "Finishing...";
 
 // As the run names its image: absolute and without "." or "..".
 std::string AbsolutePath(const std::string& path) {
@@ -32,6 +36,11 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner, TFORM1) {
   BindEvents();
   OnFileDropped = [this](TObject*) {
     if (ProfileForm != nullptr) ProfileForm->ChooseImage(AbsolutePath(Edit1->Text()));
+  };
+  // A run cannot be cut short without losing its result file.
+  OnCloseQuery = [this](TObject*, bool& canClose) {
+    canClose = !Running();
+    if (!canClose) FinishBeforeClosing();
   };
 }
 
@@ -104,8 +113,10 @@ std::optional<TImageRegion> TForm1::RegionToMeasure() {
 }
 
 // The profile window follows every run, also one whose error goes on to the
-// standard error report (after the fields the run wrote before it).
+// standard error report (after the fields the run wrote before it). A run
+// the window was closed on ends by closing it, without a report.
 void TForm1::EndRun(const std::optional<TImageRegion>& region, std::exception_ptr error) {
+  if (finishing_) return Close();
   Profile = std::move(runProfile_);
   runProfile_ = {};
   ProfileRegion = region;
@@ -125,30 +136,44 @@ void TForm1::AcceptInput(bool accept) {
   if (accept && executeHadFocus_) Button2->SetFocus();
 }
 
+// Everything grayed, the profile window too, and Execute saying so.
+void TForm1::FinishBeforeClosing() {
+  finishing_ = true;
+  Button2->SetCaption(kFinishing);
+  SetEnabled(false);
+  if (ProfileForm != nullptr) ProfileForm->SetEnabled(false);
+}
+
 void TForm1::Button4Click(TObject*) { Memo1->Lines().Clear(); }
 
 // Opens the profile window beside this one the first time (see
-// PlaceBeside); later clicks bring it back where the user left it.
+// PlaceBeside); later clicks bring it back where the user left it. It is
+// placed by its frame before it is shown, the main window's frame standing in
+// for its own, and placed again by its own once the system has drawn it (it
+// may differ: a grip at the bottom).
 void TForm1::Button5Click(TObject*) {
-  const bool first = ProfileForm == nullptr;
-  if (first) {
+  if (ProfileForm == nullptr) {
     ProfileForm = new TForm2(this);
     UpdateProfileForm();
+    PlaceProfileForm(FrameMargins());
+    ProfileForm->OnFrameShown = [this](TObject*) { PlaceProfileForm(ProfileForm->FrameMargins()); };
   }
   ProfileForm->Show();
-  if (first) PlaceProfileForm();
   ProfileForm->BringToFront();
 }
 
-// Placed once shown, when its frame is known.
-void TForm1::PlaceProfileForm() {
-  const TRect outer = ProfileForm->BoundsRect();
-  const TRect placed = PlaceBeside(BoundsRect(), outer.width, outer.height, WorkArea(), kWindowGap);
-  if (placed.width != outer.width || placed.height != outer.height) {
-    ProfileForm->SetClientSize(ProfileForm->ClientWidth() - (outer.width - placed.width),
-                               ProfileForm->ClientHeight() - (outer.height - placed.height));
-  }
-  ProfileForm->MoveTo(placed.left, placed.top);
+// At its designed size where the screen has room, see PlaceBeside.
+void TForm1::PlaceProfileForm(const TFrameMargins& frame) {
+  const int frameWidth = frame.left + frame.right, frameHeight = frame.top + frame.bottom;
+  const TRect main = BoundsRect();
+  const TPlacement placed = PlaceBeside({.main = main,
+                                         .width = TFORM2.clientWidth + frameWidth,
+                                         .height = TFORM2.clientHeight + frameHeight,
+                                         .leastWidth = ProfileForm->MinClientWidth() + frameWidth,
+                                         .workArea = WorkArea(),
+                                         .gap = kWindowGap});
+  if (!(placed.main == main)) MoveTo(placed.main.left, placed.main.top);
+  ProfileForm->SetBoundsRect(placed.profile, frame);
 }
 
 void TForm1::UpdateProfileForm() {
@@ -157,7 +182,9 @@ void TForm1::UpdateProfileForm() {
 
 void TForm1::AddLogLine(const std::string& text) { Memo1->Lines().Add(text); }
 
-void TForm1::SetRunCaption(const std::string& text) { Button2->SetCaption(text); }
+void TForm1::SetRunCaption(const std::string& text) {
+  if (!finishing_) Button2->SetCaption(text);
+}
 
 void TForm1::ShowImageSize(std::int32_t width, std::int32_t height) {
   Edit7->SetText(std::to_string(width));

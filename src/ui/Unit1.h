@@ -3,6 +3,8 @@
 // reporter and keeps the last run's profile and picture for the profile
 // window. A run works on a thread of its own: the windows go on meanwhile,
 // and Execute, Select, Clear, Profile and file drops wait for its end.
+// Closed during a run, the window stays, grayed and "Finishing...", until
+// the run has written its result file, and then closes.
 #pragma once
 
 #include <cstdint>
@@ -75,6 +77,8 @@ class TForm1 : public TForm, public TRunReporter {
 
   // From Execute until the run has shown its end.
   bool Running() const { return runWork_.Busy(); }
+  // Closed during a run: waits for its end to close.
+  bool Finishing() const { return finishing_; }
 
   // How a run shows itself in the window.
   void AddLogLine(const std::string& text) override;
@@ -86,9 +90,10 @@ class TForm1 : public TForm, public TRunReporter {
   void FindComponents();
   void BindEvents();
   void UpdateProfileForm();
-  void PlaceProfileForm();
+  void PlaceProfileForm(const TFrameMargins& frame);
   void EndRun(const std::optional<TImageRegion>& region, std::exception_ptr error);
   void AcceptInput(bool accept);
+  void FinishBeforeClosing();
   std::optional<TImageRegion> RegionToMeasure();
 
   // What the run in progress fills on its own thread; the window reads it
@@ -96,6 +101,7 @@ class TForm1 : public TForm, public TRunReporter {
   TNoiseProfile runProfile_;
   std::shared_ptr<const TImagePicture> runPicture_;
   bool executeHadFocus_ = false;
+  bool finishing_ = false;
   TPostingReporter postingReporter_{runWork_, *this};
   // Last, so that it is destroyed first: it waits for the run, which uses
   // the members above.

@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 
@@ -40,7 +41,7 @@ TForm2::TForm2(TComponent* Owner)
       }),
       repeatScans_([this](const TRepeatMeasurement& measurement) { ShowSplit(measurement); }) {
   FindComponents();
-  imagePane_ = std::make_unique<TImagePane>(*ImageBox, *ImageStatus);
+  imagePane_ = std::make_unique<TImagePane>(*ImageBox, *ImageNote, *ImageStatus);
   imagePane_->OnRegionDrawn = [this](const TImageRegion& region) { SetRegion(region); };
   extraViews_ = std::make_unique<TExtraViews>(*imagePane_, *TileSizeEdit, *TileMapBox, *PlotBox);
   BindEvents();
@@ -58,6 +59,7 @@ TForm2::~TForm2() {
 
 void TForm2::FindComponents() {
   ImageBox = Component<TPaintBox>("ImageBox");
+  ImageNote = Component<TLabel>("ImageNote");
   ImageStatus = Component<TLabel>("ImageStatus");
   RegionXEdit = Component<TEdit>("RegionXEdit");
   RegionYEdit = Component<TEdit>("RegionYEdit");
@@ -101,6 +103,8 @@ void TForm2::BindEvents() {
     if (ShowsSplitPlot()) return PaintRepeatPlot(painter, area, *split_);
     PlotViews().at(PlotTabs->TabIndex()).paint(painter, area, PlotProfile());
   };
+  // The Run line wraps anew at the window's new width.
+  OnResize = [this](TObject*) { PushBelowRun(); };
 }
 
 void TForm2::ShowRun(const TNoiseProfile& profile, const std::optional<TImageRegion>& region,
@@ -154,7 +158,7 @@ void TForm2::ShowNumbers(const TNoiseProfile& profile, const std::optional<TImag
   FileValue->SetCaption(image.filename().string());
   FolderValue->SetCaption(image.parent_path().string());
   const bool ran = !profile_.imagePath.empty() || !profile_.message.empty();
-  RunValue->SetCaption(ran ? profile_.message : kNoRunYet);
+  ShowRunText(ran ? profile_.message : kNoRunYet);
   ImageValue->SetCaption(ImageText(profile_));
   DeviationValue->SetCaption(DeviationText(profile_));
   GrainValue->SetCaption(BothGrainLengthsText(profile_));
@@ -166,11 +170,27 @@ void TForm2::ShowNumbers(const TNoiseProfile& profile, const std::optional<TImag
   PlotBox->Invalidate();
 }
 
+// The Run line wraps onto the lines it needs: the rows under it, the tabs
+// and the plot's top move down by the lines it takes beyond the first.
+void TForm2::ShowRunText(const std::string& text) {
+  RunValue->SetCaption(text);
+  PushBelowRun();
+}
+
+void TForm2::PushBelowRun() {
+  const int extra = std::max(0, RunValue->Height() - ImageValue->Height());
+  for (const char* name : {"ImageCaption", "ImageValue", "RegionCaption", "RegionValue", "DeviationCaption",
+                           "DeviationValue", "GrainCaption", "GrainValue", "ResultFileCaption", "ResultFileValue",
+                           "PlotTabs", "PlotBox"}) {
+    Component<TControl>(name)->SetPushDown(extra);
+  }
+}
+
 // "whole image", or the region as --region takes it; "measuring" until its
 // numbers are shown.
 void TForm2::ShowRegionValue() {
   std::string text = region_ ? RegionText(*region_) : std::string("whole image");
-  if (regionProfiles_.Pending() || repeatScans_.Pending()) text += " (measuring\u2026)";
+  if (regionProfiles_.Pending() || repeatScans_.Pending()) text += " (measuring...)";
   RegionValue->SetCaption(text);
   const bool set = region_.has_value();
   WholeImageButton->SetEnabled(set);
@@ -198,7 +218,7 @@ void TForm2::ShowSplit(const TRepeatMeasurement& measurement) {
   }
   ShowNumbers(measurement.first, measurement.region);
   split_ = measurement.split;
-  RunValue->SetCaption(RepeatRunText(*split_, profile_));
+  ShowRunText(RepeatRunText(*split_, profile_));
   ImageValue->SetCaption(RepeatImageText(*split_, profile_));
   DeviationValue->SetCaption(RepeatDeviationText(*split_));
   GrainValue->SetCaption(RepeatGrainText(*split_));

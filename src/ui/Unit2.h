@@ -35,6 +35,7 @@ namespace mottlex {
 class TForm2 : public TForm {
  public:
   TPaintBox* ImageBox;
+  TLabel* ImageNote;
   TLabel* ImageStatus;
   TEdit* RegionXEdit;
   TEdit* RegionYEdit;
@@ -128,6 +129,8 @@ class TForm2 : public TForm {
   void ShowNumbersOf(const std::optional<TImageRegion>& region);
   void ShowRegionFields();
   void ShowRegionValue();
+  void ShowRunText(const std::string& text);
+  void PushBelowRun();
   void Refuse(const std::string& why);
   void ShowSplit(const TRepeatMeasurement& measurement);
   void LeaveRepeatScans();

@@ -11,6 +11,7 @@
 namespace mottlex {
 namespace {
 
+constexpr int kClientWidth = 1064;
 constexpr int kRightColumn = 456;
 constexpr int kCaptionLeft = kRightColumn;
 constexpr int kValueLeft = kRightColumn + 88;
@@ -27,6 +28,15 @@ TControlDescription Value(const char* name, int row) {
   // Width 0: the value is shown at its full width, never condensed.
   return Label(name, kValueLeft, 8 + row * kRowHeight, 0, 12, "");
 }
+// A value that may be long: wrapped at the window's right edge onto up to
+// `lines` lines, pushing the rows below it down.
+TControlDescription WrappedValue(const char* name, int row, int lines) {
+  TControlDescription value = WithAnchors(Label(name, kValueLeft, 8 + row * kRowHeight, kClientWidth - 8 - kValueLeft,
+                                                12, ""),
+                                          akLeft | akTop | akRight);
+  value.lines = lines;
+  return value;
+}
 
 // Under the image: kept at the bottom edge and the left.
 TControlDescription Below(TControlDescription control) { return WithAnchors(control, akLeft | akBottom); }
@@ -42,12 +52,12 @@ TControlDescription Field(const char* name, int left, int top, int width, int ta
 const TFormDescription TFORM2 = {
     .name = "Form2",
     .caption = "Mottlex profile",
-    .clientWidth = 1064,
+    .clientWidth = kClientWidth,
     .clientHeight = 650,
     .position = TPosition::poDesigned,
     .autoSize = false,
     .borderStyle = TBorderStyle::bsSizeable,
-    // The image view keeps at least 420 x 440 pixels.
+    // The image view keeps at least 420 x 424 pixels.
     .minClientWidth = 1024,
     .minClientHeight = 610,
     .borderIcons = biSystemMenu | biMinimize | biMaximize,
@@ -56,8 +66,12 @@ const TFormDescription TFORM2 = {
     .columnSplit = kRightColumn,
     .leftColumnShare = 50,
     .components = {
-        {.kind = TControlKind::PaintBox, .name = "ImageBox", .left = 8, .top = 8, .width = 440, .height = 480,
+        {.kind = TControlKind::PaintBox, .name = "ImageBox", .left = 8, .top = 8, .width = 440, .height = 464,
          .anchors = akLeft | akTop | akRight | akBottom},
+        // Two status lines: a note (why something was refused), cut at the
+        // view's width, then what lies under the pointer.
+        {.kind = TControlKind::Label, .name = "ImageNote", .left = 8, .top = 476, .width = 440, .height = 12,
+         .anchors = akLeft | akRight | akBottom, .lines = 1},
         Below(Label("ImageStatus", 8, 494, 0, 12, "")),
         Below(Label("RegionXCaption", 8, kFieldRow + 4, 10, 12, "X")),
         Field("RegionXEdit", 20, kFieldRow, 56, 3, "RegionEditEdited"),
@@ -78,7 +92,7 @@ const TFormDescription TFORM2 = {
         Caption("FolderCaption", 1, "Folder"),
         Value("FolderValue", 1),
         Caption("RunCaption", 2, "Run"),
-        Value("RunValue", 2),
+        WrappedValue("RunValue", 2, 4),
         Caption("ImageCaption", 3, "Image"),
         Value("ImageValue", 3),
         Caption("RegionCaption", 4, "Region"),
@@ -98,7 +112,7 @@ const TFormDescription TFORM2 = {
         WithAnchors(Button("CopyButton", kRightColumn, 616, 97, 25, "Copy", 1, "CopyButtonClick"), akLeft | akBottom),
         WithAnchors(Button("SavePlotButton", kRightColumn + 105, 616, 97, 25, "Save plot", 2, "SavePlotButtonClick"),
                     akLeft | akBottom),
-        WithAnchors(Button("RepeatScansButton", kRightColumn + 210, 616, 97, 25, "Repeat scans\u2026", 9,
+        WithAnchors(Button("RepeatScansButton", kRightColumn + 210, 616, 97, 25, "Repeat scans...", 9,
                            "RepeatScansButtonClick"),
                     akLeft | akBottom),
         WithAnchors(Button("SingleScanButton", kRightColumn + 315, 616, 97, 25, "Single scan", 10,

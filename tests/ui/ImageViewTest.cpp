@@ -1,6 +1,7 @@
 // The image beside the profile: the picture of the last run, what the status
 // line says under the pointer, zoom, pan and fit, and regions drawn with the
 // mouse or typed, measured as the command line measures them.
+#include <QFontMetrics>
 #include <QWheelEvent>
 
 #include <filesystem>
@@ -77,6 +78,18 @@ void TurnWheel(QWidget* view, QPoint at, int notches) {
 }
 
 std::string StatusOf(const TForm2& profile) { return profile.ImageStatus->Caption(); }
+std::string NoteOf(const TForm2& profile) { return profile.ImageNote->Caption(); }
+
+bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The zoom as the status line ends with it: "zoom 688 %".
+std::string ZoomOf(const TImageViewport& view) {
+  const double percent = view.Scale() * 100;
+  return "zoom " + QString::number(percent, 'f', percent < 10 ? 1 : 0).toStdString() + " %";
+}
 
 // The profile of `region` (none: the whole image) measured directly, as
 // mottlex-cli --region measures it; its result file goes to `resultFile`
@@ -143,8 +156,8 @@ class ImageViewTest : public QObject {
     TForm2& profile = *window->ProfileForm;
     const TImageViewport& view = profile.ImagePane().Viewport();
     QVERIFY(profile.ImagePane().Picture() != nullptr);
-    QCOMPARE(view.Scale(), 4.4);  // 440 / 100, the height then 396 of 480
-    QCOMPARE(view.Top(), 42.0);
+    QCOMPARE(view.Scale(), 4.4);  // 440 / 100, the height then 396 of 464
+    QCOMPARE(view.Top(), 34.0);
     const QImage shown = ViewOf(profile)->grab().toImage();
     for (auto [x, y] : {std::pair{0, 0}, {99, 0}, {37, 45}, {99, 89}}) {
       const QPoint at = PointOver(profile, x, y);
@@ -240,6 +253,75 @@ class ImageViewTest : public QObject {
     QVERIFY(!profile.Region());
   }
 
+  // The pixel read out is the one under the pointer whatever changes the
+  // view without moving the pointer: a double click that fits the image, a
+  // window made larger, the wheel.
+  void readoutFollowsEveryChangeOfTheView_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("double click") << "double click";
+    QTest::newRow("window resized") << "window resized";
+    QTest::newRow("wheel") << "wheel";
+  }
+  void readoutFollowsEveryChangeOfTheView() {
+    QFETCH(QString, change);
+    TScratchDirectory folder;
+    auto window = MeasuredWithProfileOpen(folder.WriteBitmap("blotches.bmp", Blotches()));
+    TForm2& profile = *window->ProfileForm;
+    const TImageViewport& view = profile.ImagePane().Viewport();
+    TurnWheel(ViewOf(profile), PointOver(profile, 70, 30), 4);
+    const QPoint at = PointOver(profile, 75, 35);
+    QTest::mouseMove(ViewOf(profile), at + QPoint(20, 20));  // a move to where the last test left the pointer is none
+    QTest::mouseMove(ViewOf(profile), at);
+    const std::string before = StatusOf(profile);
+    QVERIFY2(StartsWith(before, "x 75  y 35  value "), before.c_str());
+
+    if (change == "double click") QTest::mouseDClick(ViewOf(profile), Qt::LeftButton, Qt::NoModifier, at);
+    if (change == "wheel") TurnWheel(ViewOf(profile), PointOver(profile, 20, 20), 3);
+    if (change == "window resized") {
+      ResizeClient(profile, QSize(profile.ClientWidth() + 200, profile.ClientHeight() + 100));
+    }
+    const std::optional<TImagePixel> under = view.PixelAt(at.x(), at.y());
+    QVERIFY(under && !(under->x == 75 && under->y == 35));  // the view did change under the pointer
+    const std::string start = "x " + std::to_string(under->x) + "  y " + std::to_string(under->y) + "  value ";
+    QVERIFY2(StartsWith(StatusOf(profile), start), (StatusOf(profile) + " after " + change.toStdString()).c_str());
+    QVERIFY(EndsWith(StatusOf(profile), ZoomOf(view)));
+  }
+
+  // A refusal and the pointer's readout each have a line under the image: a
+  // note too long for the image's width ends in "..." with its whole text as
+  // the tooltip, and shows whole once the window is wide enough.
+  void noteAndReadoutEachHaveALine() {
+    TScratchDirectory folder;
+    auto window = MeasuredWithProfileOpen(folder.WriteBitmap("blotches.bmp", Blotches()));
+    TForm2& profile = *window->ProfileForm;
+    ResizeClient(profile, QSize(100, 100));  // the smallest it takes
+    profile.ShowRepeatScans({std::filesystem::absolute(folder.WriteBitmap("other.bmp", NoisyBitmap(30, 30, 5)))});
+    WaitForBackgroundWork();
+    const std::string note = NoteOf(profile);
+    QVERIFY2(StartsWith(note, "Error"), note.c_str());
+    QTest::mouseMove(ViewOf(profile), PointOver(profile, 37, 45));
+    QVERIFY2(StartsWith(StatusOf(profile), "x 37  y 45  value "), StatusOf(profile).c_str());
+
+    const QRect view = ViewOf(profile)->geometry();
+    const QRect noteLine = profile.ImageNote->Widget()->geometry();
+    const QRect readout = profile.ImageStatus->Widget()->geometry();
+    const std::string shown = profile.ImageNote->ShownCaption();
+    QVERIFY2(EndsWith(shown, "...") && StartsWith(note, shown.substr(0, shown.size() - 3)), shown.c_str());
+    QCOMPARE(profile.ImageNote->Hint(), note);
+    QCOMPARE(profile.ImageStatus->ShownCaption(), StatusOf(profile));
+    for (const QRect& line : {noteLine, readout}) {
+      QVERIFY(line.left() >= view.left() && line.right() <= view.right());
+      QVERIFY(line.top() > view.bottom() && line.bottom() < profile.RegionXEdit->Widget()->geometry().top());
+    }
+    QVERIFY(!noteLine.intersects(readout));
+    QVERIFY(QFontMetrics(profile.ImageNote->Widget()->font()).horizontalAdvance(QString::fromStdString(shown)) <=
+            noteLine.width());
+
+    ResizeClient(profile, QSize(1900, 700));
+    QCOMPARE(profile.ImageNote->ShownCaption(), note);
+    QCOMPARE(profile.ImageNote->Hint(), std::string());
+  }
+
   // A rectangle drawn with the left button is a region in image pixels: its
   // fields, its outline, its numbers measured at once, Copy region, and
   // Execute measuring it, all as mottlex-cli --region does; Whole image
@@ -306,14 +388,14 @@ class ImageViewTest : public QObject {
     const std::string tooSmall = ReportOf(TLoadOutcome::RegionTooSmall).message;
     const std::string outside = ReportOf(TLoadOutcome::RegionOutside).message;
     DrawRegion(profile, 50, 50, 59, 70);  // 10 x 21
-    QCOMPARE(StatusOf(profile).substr(0, tooSmall.size()), tooSmall);
+    QCOMPARE(NoteOf(profile), tooSmall);
     QCOMPARE(RegionFields(profile), (TStrings{"20", "30", "40", "50"}));
     Type(profile.RegionWEdit, "90");  // 20 + 90 > 100
-    QCOMPARE(StatusOf(profile).substr(0, outside.size()), outside);
+    QCOMPARE(NoteOf(profile), outside);
     Type(profile.RegionWEdit, "2e1");
-    QCOMPARE(StatusOf(profile).substr(0, 42), std::string("Error: X, Y, W and H must be whole pixels."));
+    QCOMPARE(NoteOf(profile), std::string("Error: X, Y, W and H must be whole pixels."));
     Type(profile.RegionWEdit, "");  // waits for the field to be filled
-    QVERIFY(StatusOf(profile).find("Error") == std::string::npos);
+    QCOMPARE(NoteOf(profile), std::string());
     QVERIFY(profile.Region() == (TImageRegion{20, 30, 40, 50}));
     QVERIFY(ShowsNumbersOf(profile, Measured(path, TImageRegion{20, 30, 40, 50})));
 
@@ -336,7 +418,7 @@ class ImageViewTest : public QObject {
       hold.WaitUntilHeld(1);
       QVERIFY(profile.SetRegion(TImageRegion{40, 30, 60, 60}));
       QVERIFY(profile.MeasuringRegion());
-      QCOMPARE(profile.RegionValue->Caption(), std::string("40,30,60,60 (measuring\u2026)"));
+      QCOMPARE(profile.RegionValue->Caption(), std::string("40,30,60,60 (measuring...)"));
     }
     WaitForBackgroundWork();
     QVERIFY(profile.ShownRegion() == (TImageRegion{40, 30, 60, 60}));

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QSvgRenderer>
 
 #include <filesystem>
@@ -85,6 +86,16 @@ QImage PlotOf(TForm2& profile) { return profile.PlotBox->Widget()->grab().toImag
 const TRect kLaptop{0, 0, 1366, 768};
 const TRect kDesktop{1366, 0, 1920, 1080};
 
+// Where a control lies on the screen.
+TRect GlobalRect(const TControl& control) {
+  const QPoint corner = control.Widget()->mapToGlobal(QPoint(0, 0));
+  return {corner.x(), corner.y(), control.Width(), control.Height()};
+}
+
+bool Overlap(const TRect& a, const TRect& b) {
+  return a.left < b.Right() && b.left < a.Right() && a.top < b.Bottom() && b.top < a.Bottom();
+}
+
 bool Inside(const TRect& inner, const TRect& outer) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.Right() <= outer.Right() &&
          inner.Bottom() <= outer.Bottom();
@@ -144,9 +155,10 @@ class ProfileWindowTest : public QObject {
   }
 
   // Beside the main window where the screen has room (at its left when the
-  // main window sits at the right edge), else wholly on the screen, Copy
-  // and Save plot included: on the 1366 x 768 laptop screen, the main window
-  // where it starts and at the right edge.
+  // main window sits at the right edge), its frame level with the main
+  // window's; else wholly on the screen, Copy and Save plot included, and the
+  // main window's buttons (Execute above all) uncovered: on the 1366 x 768
+  // laptop screen, the main window where it starts and at the right edge.
   void profileOpensWhereItFits_data() {
     QTest::addColumn<QPoint>("mainAt");
     QTest::addColumn<QString>("beside");
@@ -165,12 +177,20 @@ class ProfileWindowTest : public QObject {
     const TForm2& profile = *window->ProfileForm;
     const TRect main = window->BoundsRect(), placed = profile.BoundsRect();
     QVERIFY(Inside(placed, screen));
+    QVERIFY(Inside(main, screen));
+    if (!beside.isEmpty()) {
+      QCOMPARE(placed.top, main.top);
+      QCOMPARE(QSize(profile.ClientWidth(), profile.ClientHeight()), QSize(1064, 650));
+    }
     if (beside == "right") QCOMPARE(placed.left, main.Right() + 8);
     if (beside == "left") QCOMPARE(placed.Right(), main.left - 8);
     for (TButton* button : {profile.CopyButton, profile.SavePlotButton}) {
-      const QPoint corner = button->Widget()->mapToGlobal(QPoint(0, 0));
-      QVERIFY(Inside({corner.x(), corner.y(), button->Width(), button->Height()}, screen));
+      QVERIFY(Inside(GlobalRect(*button), screen));
     }
+    for (TButton* button : {window->Button1, window->Button2, window->Button4, window->Button5}) {
+      QVERIFY2(!Overlap(GlobalRect(*button), placed), button->Caption().c_str());
+    }
+    QVERIFY(profile.ClientWidth() >= profile.MinClientWidth());
   }
 
   // Every lag of the run, its numbers as the result file has them, the grain
@@ -178,6 +198,7 @@ class ProfileWindowTest : public QObject {
   void showsTheLastRunInFull() {
     TScratchDirectory folder;
     auto window = OpenMainWindow();
+    window->MoveTo(kDesktop.left + 100, 100);  // room for the profile window at its designed size
     TForm2& profile = RunWithProfileOpen(*window, folder.WriteBitmap("tall.bmp", TallBlotches()));
 
     QCOMPARE(LinesOf(*window->Memo1), (TStrings{"Memo1", "I am working...", "", "Success!!"}));
@@ -261,6 +282,99 @@ class ProfileWindowTest : public QObject {
     QCOMPARE(window->Button2->Caption(), std::string("Execute"));
   }
 
+  // A Run line too long for the window wraps at its right edge, nothing cut
+  // off, and the rows under it, the tabs and the plot make room; a wider
+  // window takes it on fewer lines.
+  void longRunLineWrapsAndTheRowsBelowMakeRoom() {
+    TScratchDirectory folder;
+    TErrorBoxAnswer answer;
+    auto window = OpenMainWindow();
+    window->MoveTo(kDesktop.left + 100, 100);
+    TForm2& profile = RunWithProfileOpen(*window, folder.WriteBitmap("narrow.bmp", NoisyBitmap(5, 100)));
+    const std::string message = profile.RunValue->Caption();
+    QVERIFY(message.size() > 100);
+    const auto lines = [&profile] { return Split(profile.RunValue->ShownCaption(), '\n'); };
+    const auto rowsMakeRoom = [&profile] {
+      const QRect run = profile.RunValue->Widget()->geometry();
+      const QRect image = profile.ImageValue->Widget()->geometry();
+      return run.right() < profile.ClientWidth() && image.top() > run.bottom() &&
+             profile.RegionValue->Top() > image.bottom() &&
+             profile.PlotTabs->Top() > profile.ResultFileValue->Widget()->geometry().bottom() &&
+             profile.PlotBox->Top() == profile.PlotTabs->Top() + 26 &&
+             profile.PlotBox->Top() + profile.PlotBox->Height() == profile.LagTable->Top() - 8;
+    };
+    for (const QSize size : {QSize(1024, 610), QSize(1064, 650), QSize(1600, 700)}) {
+      ResizeClient(profile, size);
+      QCOMPARE(QString::fromStdString(Join(lines(), " ")).simplified(),
+               QString::fromStdString(message).simplified());
+      QVERIFY2(rowsMakeRoom(), qPrintable(QString("%1 x %2").arg(size.width()).arg(size.height())));
+      QCOMPARE(profile.RunValue->Hint(), std::string());
+    }
+    const std::size_t wide = lines().size();
+    ResizeClient(profile, QSize(1024, 610));
+    QVERIFY(lines().size() > wide);
+    QVERIFY(rowsMakeRoom());
+    // A short line again: the rows go back where they were designed.
+    window->Edit1->SetText(folder.WriteBitmap("tall.bmp", TallBlotches()));
+    PressExecute(*window);
+    QCOMPARE(lines().size(), std::size_t{1});
+    QCOMPARE(profile.ImageValue->Top(), 8 + 3 * 18);
+    QCOMPARE(profile.PlotTabs->Top(), 150);
+  }
+
+  // The grain lengths' labels are drawn over the curves (which cross them
+  // where the plot is small), at every window size.
+  void grainLabelsLieOverTheCurves() {
+    TScratchDirectory folder;
+    auto window = OpenMainWindow();
+    window->MoveTo(kDesktop.left + 100, 100);
+    TForm2& profile = RunWithProfileOpen(*window, folder.WriteBitmap("tall.bmp", TallBlotches()));
+    for (const QSize size : {QSize(1024, 610), QSize(1600, 900)}) {
+      ResizeClient(profile, size);
+      const std::vector<TPaintedElement> drawn = PaintedElements(*profile.PlotBox);
+      std::size_t lastCurve = 0, labels = 0;
+      for (std::size_t i = 0; i < drawn.size(); ++i) {
+        if (drawn[i].name == "polyline" && drawn[i].points > 2) lastCurve = i;  // a curve, not a line
+      }
+      for (std::size_t i = 0; i < drawn.size(); ++i) {
+        if (drawn[i].name != "text" || !drawn[i].text.endsWith(" px")) continue;
+        ++labels;
+        QVERIFY2(i > lastCurve, qPrintable(drawn[i].text));
+      }
+      QCOMPARE(labels, std::size_t{2});
+      QVERIFY(lastCurve > 0);
+    }
+  }
+
+  // The window's face sets the ellipsis character as centred dots: no text
+  // of either window uses it, whatever it shows.
+  void noTextUsesTheEllipsisCharacter() {
+    TScratchDirectory folder;
+    auto window = OpenMainWindow();
+    window->MoveTo(kDesktop.left + 100, 100);
+    TForm2& profile = RunWithProfileOpen(*window, folder.WriteBitmap("tall.bmp", TallBlotches()));
+    const auto textsShown = [&] {
+      QStringList texts;
+      for (const QWidget* form : {window->Widget(), profile.Widget()}) {
+        for (const QAbstractButton* button : form->findChildren<QAbstractButton*>()) texts << button->text();
+        for (const QLabel* label : form->findChildren<QLabel*>()) texts << label->text();
+      }
+      for (const TPaintedElement& element : PaintedElements(*profile.PlotBox)) texts << element.text;
+      return texts.join('\n');
+    };
+    TWorkHold hold;
+    QVERIFY(profile.SetRegion(TImageRegion{0, 0, 50, 50}));
+    hold.WaitUntilHeld(1);
+    profile.TileSizeEdit->SetText("16");
+    profile.PlotTabs->SetTabIndex(1);  // Noise against level: measuring its tiles
+    const QString measuring = textsShown();
+    QVERIFY2(measuring.contains("measuring"), qPrintable(measuring));
+    QVERIFY2(!measuring.contains(QChar(0x2026)), qPrintable(measuring));
+    hold.Release();
+    WaitForBackgroundWork();
+    QVERIFY(!textsShown().contains(QChar(0x2026)));
+  }
+
   void noNoiseSaysSoWithoutLags() {
     TScratchDirectory folder;
     auto window = OpenMainWindow();
@@ -337,7 +451,9 @@ class ProfileWindowTest : public QObject {
     Press(window->Button5);
     TForm2& profile = *window->ProfileForm;
     profile.Widget()->resize(1264, 800);
-    QCOMPARE(profile.ImageBox->Widget()->geometry(), QRect(8, 8, 540, 630));
+    QCOMPARE(profile.ImageBox->Widget()->geometry(), QRect(8, 8, 540, 614));
+    QCOMPARE(profile.ImageNote->Widget()->geometry().topLeft(), QPoint(8, 626));
+    QCOMPARE(profile.ImageNote->Width(), 540);
     QCOMPARE(profile.ImageStatus->Top(), 644);
     QCOMPARE(profile.RegionXEdit->Widget()->geometry(), QRect(20, 664, 56, 20));
     QCOMPARE(profile.WholeImageButton->Widget()->geometry(), QRect(8, 690, 97, 25));
@@ -350,7 +466,7 @@ class ProfileWindowTest : public QObject {
     QCOMPARE(PlotOf(profile).size(), QSize(700, 414));
     profile.Widget()->resize(100, 100);
     QCOMPARE(profile.Widget()->size(), QSize(1024, 610));
-    QCOMPARE(profile.ImageBox->Widget()->geometry(), QRect(8, 8, 420, 440));
+    QCOMPARE(profile.ImageBox->Widget()->geometry(), QRect(8, 8, 420, 424));
     QCOMPARE(profile.PlotBox->Widget()->geometry(), QRect(436, 176, 580, 224));
   }
 };

@@ -3,6 +3,8 @@
 // the command line's repeat run measures it; Single scan; refusals; the main
 // window's run left alone.
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -13,6 +15,7 @@
 #include "Clipboard.h"
 #include "BitmapWriter.h"
 #include "output/RepeatTable.h"
+#include "ProfilePlot.h"
 #include "RecordingReporter.h"
 #include "RepeatPlot.h"
 #include "run/RepeatAnalysis.h"
@@ -76,6 +79,16 @@ TForm2& RunWithProfileOpen(TForm1& window, const std::string& path) {
   window.Edit1->SetText(path);
   PressExecute(window);
   return *window.ProfileForm;
+}
+
+// The main window on the desktop screen, its profile window showing the
+// split of a pair of scans written to `folder`.
+std::unique_ptr<TForm1> ShowingASplit(const TScratchDirectory& folder) {
+  auto window = OpenMainWindow();
+  window->MoveTo(1366 + 20, 20);
+  TForm2& profile = RunWithProfileOpen(*window, folder.WriteBitmap("scan-a.bmp", Scan(1)));
+  ChooseScans(profile, {folder.WriteBitmap("scan-b.bmp", Scan(2, 5))});
+  return window;
 }
 
 // The split as the command line's repeat run measures it, no result file.
@@ -195,6 +208,57 @@ class RepeatWindowTest : public QObject {
     QCOMPARE(profile.ImageValue->Caption(), std::string("60 x 50 pixels, 8 bits, 72 x 72 dpi"));
   }
 
+  // At every window size the plot tells the four curves apart by colour
+  // (the temporal part lighter), curves and legend alike.
+  void splitPlotTellsThePartsApartAtEverySize() {
+    TScratchDirectory folder;
+    const auto window = ShowingASplit(folder);
+    TForm2& profile = *window->ProfileForm;
+    QVERIFY(profile.Split().has_value());
+    for (const QSize size : {QSize(1024, 610), QSize(1064, 650), QSize(1800, 1000)}) {
+      ResizeClient(profile, size);
+      const QImage plot = profile.PlotBox->Widget()->grab().toImage();
+      for (const std::uint32_t colour : {kTateColour, kYokoColour, kTateTemporalColour, kYokoTemporalColour}) {
+        int pixels = 0;
+        for (int y = 0; y < plot.height(); ++y) {
+          for (int x = 0; x < plot.width(); ++x) pixels += (plot.pixel(x, y) & 0xFFFFFF) == colour;
+        }
+        QVERIFY2(pixels > 40, qPrintable(QString("%1 at %2 x %3: %4 pixels")
+                                             .arg(colour, 6, 16, QChar('0'))
+                                             .arg(size.width())
+                                             .arg(size.height())
+                                             .arg(pixels)));
+      }
+    }
+  }
+
+  // The split's nine columns share the table's width evenly, or, where their
+  // texts do not fit evenly, are as wide as their texts and share what is
+  // left: the last never stretches alone, and no gap is left at the right.
+  void splitTableColumnsShareTheWidth() {
+    TScratchDirectory folder;
+    const auto window = ShowingASplit(folder);
+    TForm2& profile = *window->ProfileForm;
+    QVERIFY(profile.Split().has_value());
+    auto* table = qobject_cast<QTableWidget*>(profile.LagTable->Widget());
+    QCOMPARE(table->columnCount(), 9);
+    for (const QSize size : {QSize(1024, 610), QSize(1064, 650), QSize(1800, 1000)}) {
+      ResizeClient(profile, size);
+      const QHeaderView& header = *table->horizontalHeader();
+      const QAbstractItemView& view = *table;  // where the width of a column's texts is public
+      int total = 0, widestBeforeLast = 0;
+      for (int col = 0; col < 9; ++col) {
+        const int text = std::max(view.sizeHintForColumn(col), header.sectionSizeHint(col));
+        QVERIFY2(header.sectionSize(col) >= text, qPrintable(QString::number(col)));  // every text fits
+        if (col < 8) widestBeforeLast = std::max(widestBeforeLast, header.sectionSize(col));
+        total += header.sectionSize(col);
+      }
+      QVERIFY2(header.sectionSize(8) <= widestBeforeLast + 1,
+               qPrintable(QString("%1 > %2").arg(header.sectionSize(8)).arg(widestBeforeLast)));
+      QVERIFY(total >= table->viewport()->width());
+    }
+  }
+
   // Three scans and a region: the split is the region's, a new region is
   // measured anew in the split, and a new Execute returns to the single scan.
   void splitFollowsTheRegionUntilTheNextRun() {
@@ -282,8 +346,7 @@ class RepeatWindowTest : public QObject {
     QVERIFY(!profile.Split().has_value());
     QVERIFY(!profile.SingleScanButton->Enabled());
     QCOMPARE(TableShown(profile), table);
-    QVERIFY2(QString::fromStdString(profile.ImageStatus->Caption()).startsWith(message),
-             profile.ImageStatus->Caption().c_str());
+    QCOMPARE(QString::fromStdString(profile.ImageNote->Caption()), message);
     QCOMPARE(ReadWholeFile("resultSD.csv"), resultFile);
   }
 };

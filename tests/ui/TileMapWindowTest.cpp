@@ -17,6 +17,7 @@
 #include "SpectrumPlot.h"
 #include "run/AnalysisRun.h"
 #include "TestFiles.h"
+#include "TileMapPlot.h"
 #include "TileText.h"
 #include "UiTest.h"
 #include "Unit2.h"
@@ -114,6 +115,7 @@ QPoint PointOver(const TForm2& profile, double x, double y) {
 }
 
 std::string StatusOf(const TForm2& profile) { return profile.ImageStatus->Caption(); }
+std::string NoteOf(const TForm2& profile) { return profile.ImageNote->Caption(); }
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 
@@ -169,7 +171,7 @@ class TileMapWindowTest : public QObject {
       QCOMPARE(shown->originY, c.originY);
       const TNoiseProfile direct = Measured(path, c.region, c.size.empty() ? "1.27mm" : c.size);
       QVERIFY(TableLines(*shown) == TableLines(*direct.tiles));
-      QCOMPARE(StatusOf(profile).find("Error"), std::string::npos);
+      QCOMPARE(NoteOf(profile), std::string());
     }
 
     Press(profile.TileMapBox);
@@ -180,6 +182,34 @@ class TileMapWindowTest : public QObject {
     WaitForBackgroundWork();
     QVERIFY(profile.ImagePane().Tiles() != nullptr);
     QCOMPARE(hold.Threads().size(), std::size_t{0});
+  }
+
+  // The legend over the view labels at least three SDs of the map's range,
+  // at every window size and for every spread of the tiles' SDs.
+  void legendLabelsThreeSdsOrMore() {
+    TScratchDirectory folder;
+    auto window = MeasuredWithProfileOpen(folder.WriteBitmap("blotches.bmp", Blotches()));
+    TForm2& profile = *window->ProfileForm;
+    for (const std::string size : {"8", "16", "30"}) {
+      ShowTileMap(profile, size);
+      const TTileColourScale scale = TileColourScaleOf(*profile.ImagePane().Tiles());
+      QVERIFY(scale.highest > scale.lowest);
+      for (const QSize window : {QSize(1024, 610), QSize(1064, 650), QSize(1800, 1000)}) {
+        ResizeClient(profile, window);
+        std::vector<double> labelled;
+        for (const TPaintedElement& element : PaintedElements(*profile.ImageBox)) {
+          bool number = false;
+          const double value = element.text.toDouble(&number);
+          if (element.name == "text" && number) labelled.push_back(value);
+        }
+        const std::string where = size + " px tiles, " + std::to_string(window.width()) + " x " +
+                                  std::to_string(window.height());
+        QVERIFY2(labelled.size() >= 3, where.c_str());
+        for (const double value : labelled) {
+          QVERIFY2(value >= scale.lowest - 1e-9 && value <= scale.highest + 1e-9, where.c_str());
+        }
+      }
+    }
   }
 
   // Over a tile the status line shows its numbers as the tile table has
@@ -236,7 +266,7 @@ class TileMapWindowTest : public QObject {
       ShowTileMap(profile, "30");
       QVERIFY(profile.ImagePane().Tiles() != nullptr);
       ShowTileMap(profile, c.size);
-      QVERIFY2(StartsWith(StatusOf(profile), c.note), (c.size + ": " + StatusOf(profile)).c_str());
+      QCOMPARE(NoteOf(profile), c.note);
       QVERIFY(profile.ImagePane().Tiles() == nullptr);
       ShowTab(profile, "Noise against level");
       QCOMPARE(profile.PlotProfile().message, c.note);
@@ -244,7 +274,7 @@ class TileMapWindowTest : public QObject {
       Type(profile.TileSizeEdit, "30");
       WaitForBackgroundWork();
       QVERIFY(profile.ImagePane().Tiles() != nullptr);
-      QCOMPARE(StatusOf(profile).find("Error"), std::string::npos);
+      QCOMPARE(NoteOf(profile), std::string());
     }
   }
 

@@ -4,11 +4,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QDialog>
 #include <QDropEvent>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
+#include <QSvgGenerator>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <condition_variable>
 #include <memory>
@@ -20,6 +24,7 @@
 #include "Application.h"
 #include "BackgroundWork.h"
 #include "ModalSeam.h"
+#include "PaintBox.h"
 #include "RecordingReporter.h"
 #include "Unit1.h"
 
@@ -152,6 +157,47 @@ class TErrorBoxAnswer {
   std::vector<TShownBox> shown;
   int otherDialogs = 0;
 };
+
+// Resizes the form's client area as the user would, and waits until the
+// window has taken the size (a form keeps to its least size).
+inline void ResizeClient(TForm& form, const QSize& size) {
+  const QSize taken = size.expandedTo(form.Widget()->minimumSize());
+  form.Widget()->resize(size);
+  QVERIFY(QTest::qWaitFor([&form, taken] { return form.Widget()->size() == taken; }));
+}
+
+// One element of a drawing: its SVG name ("text", "polyline", ...), the
+// text it shows and, for a line, how many points it joins.
+struct TPaintedElement {
+  QString name;
+  QString text;
+  qsizetype points = 0;
+};
+
+// What `box` paints at its present size, with its font, in the order drawn:
+// the window's own paint handler, painted into an SVG and read back.
+inline std::vector<TPaintedElement> PaintedElements(TPaintBox& box) {
+  QBuffer svg;
+  QSvgGenerator generator;
+  generator.setOutputDevice(&svg);
+  generator.setSize(box.Widget()->size());
+  {
+    QPainter painter(&generator);
+    painter.setFont(box.Widget()->font());
+    box.OnPaint(painter, box.Widget()->rect());
+  }
+  std::vector<TPaintedElement> elements;
+  QXmlStreamReader reader(svg.data());
+  while (!reader.atEnd()) {
+    reader.readNext();
+    if (reader.isStartElement()) {
+      const QString points = reader.attributes().value("points").toString();
+      elements.push_back({reader.name().toString(), QString(), points.split(' ', Qt::SkipEmptyParts).size()});
+    }
+    if (reader.isCharacters() && !reader.isWhitespace() && !elements.empty()) elements.back().text += reader.text();
+  }
+  return elements;
+}
 
 // On the offscreen platform the tests see two screens side by side (see
 // screens.json): a 1366 x 768 laptop screen where the main window opens, and

@@ -20,6 +20,7 @@
 #include "run/AnalysisRun.h"
 #include "TestFiles.h"
 #include "UiTest.h"
+#include "Unit2.h"
 
 using namespace mottlex;
 using namespace mottlex::testing;
@@ -234,6 +235,43 @@ class WindowRunTest : public QObject {
     PressExecute(*window);
     QCOMPARE(LinesOf(*window->Memo1).size(), std::size_t{6});
     QCOMPARE(LinesOf(*window->Memo1).back(), std::string("This image has no noise."));
+  }
+
+  // Closing the window while a run lasts cannot cut the run short: the
+  // windows stay, grayed, Execute saying "Finishing...", until the run has
+  // written its result file whole; then the window closes.
+  void closingDuringARunFinishesItFirst() {
+    TScratchDirectory folder;
+    const std::string path = folder.WriteBitmap("in.bmp", VerticalStripes());
+    TRecordingReporter unheard;
+    RunAnalysis(path, unheard);
+    const std::string direct = ReadWholeFile("resultSD.csv");
+    std::filesystem::remove("resultSD.csv");
+
+    TErrorBoxAnswer dialogs;
+    auto window = OpenMainWindow();
+    QTest::mouseClick(window->Button5->Widget(), Qt::LeftButton);
+    window->Edit1->SetText(path);
+    {
+      TWorkHold hold;
+      QTest::mouseClick(window->Button2->Widget(), Qt::LeftButton);
+      hold.WaitUntilHeld(1);
+      window->Close();
+      QCoreApplication::processEvents();
+      QVERIFY(window->Widget()->isVisible());
+      QVERIFY(window->Finishing());
+      QVERIFY(!window->Widget()->isEnabled());
+      QVERIFY(!window->ProfileForm->Widget()->isEnabled());
+      QCOMPARE(window->Button2->Caption(), std::string("Finishing..."));
+      window->Close();  // again: still finishing
+      QVERIFY(window->Widget()->isVisible());
+      QVERIFY(!std::filesystem::exists("resultSD.csv"));
+    }
+    QVERIFY(QTest::qWaitFor([&window] { return !window->Widget()->isVisible(); }));
+    QVERIFY(!window->Running());
+    QCOMPARE(ReadWholeFile("resultSD.csv"), direct);
+    QCOMPARE(window->Button2->Caption(), std::string("Finishing..."));
+    QCOMPARE(dialogs.shown.size(), std::size_t{0});
   }
 
   void executeShowsWorkingWhileItRuns() {

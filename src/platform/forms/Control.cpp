@@ -64,15 +64,24 @@ TControl::TControl(TComponent* owner, QWidget* widget, const TControlDescription
 TControl::~TControl() { delete widget_; }
 
 void TControl::FollowClientResize(int shift, int widthChange, int heightChange) {
+  shift_ = shift;
+  widthChange_ = widthChange;
+  heightChange_ = heightChange;
   const auto [left, width] =
       FollowAxis(designedLeft_ + shift, designedWidth_, anchors_ & akLeft, anchors_ & akRight, widthChange);
-  const auto [top, height] =
-      FollowAxis(designedTop_, designedHeight_, anchors_ & akTop, anchors_ & akBottom, heightChange);
+  const bool tallens = (anchors_ & (akTop | akBottom)) == (akTop | akBottom);
+  const auto [top, height] = FollowAxis(designedTop_ + pushDown_, designedHeight_ - (tallens ? pushDown_ : 0),
+                                        anchors_ & akTop, anchors_ & akBottom, heightChange);
   // Only a stretching control is resized: a label keeps the size of its caption.
   widget_->move(left, top);
-  const bool stretches = (anchors_ & (akLeft | akRight)) == (akLeft | akRight) ||
-                         (anchors_ & (akTop | akBottom)) == (akTop | akBottom);
+  const bool stretches = (anchors_ & (akLeft | akRight)) == (akLeft | akRight) || tallens;
   if (stretches) widget_->resize(width, height);
+}
+
+void TControl::SetPushDown(int pixels) {
+  if (pixels == pushDown_) return;
+  pushDown_ = pixels;
+  FollowClientResize(shift_, widthChange_, heightChange_);
 }
 
 bool TControl::Enabled() const { return widget_->isEnabled(); }

@@ -36,6 +36,10 @@ class TControl : public TComponent {
   // first (the share of a column to its left).
   void FollowClientResize(int shift, int widthChange, int heightChange);
   int DesignedLeft() const { return designedLeft_; }
+  // Moves the control `pixels` below where its anchors put it, as a block
+  // above it has grown; a control anchored to the top and the bottom keeps
+  // its bottom edge and is that much less high.
+  void SetPushDown(int pixels);
 
  protected:
   // Takes over `widget`, a child of the form's client area, and gives it the
@@ -49,6 +53,9 @@ class TControl : public TComponent {
   TAnchors anchors_;
   // Bounds as designed: anchoring is always relative to them.
   int designedLeft_, designedTop_, designedWidth_, designedHeight_;
+  // How the form's client area last differed from its design, and the push.
+  int shift_ = 0, widthChange_ = 0, heightChange_ = 0;
+  int pushDown_ = 0;
 };
 
 }  // namespace mottlex

@@ -4,9 +4,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QRegularExpression>
 
 #include "ModalSeam.h"
+#include "PlainFileIcons.h"
+#include "SpecialFiles.h"
 
 namespace mottlex {
 namespace {
@@ -33,9 +36,26 @@ void UseNameFilter(QFileDialog& dialog, const QString& pattern) {
   dialog.selectNameFilter(pattern);
 }
 
+// The first reason to refuse one of `chosen`; empty when there is none.
+QString RefusalOf(const QStringList& chosen) {
+  for (const QString& name : chosen) {
+    const std::string problem = SpecialFileProblem(QFileInfo(name).absoluteFilePath().toStdString());
+    if (!problem.empty()) return QString::fromStdString(problem);
+  }
+  return QString();
+}
+
+void ShowRefusal(QFileDialog& dialog, const QString& why) {
+  QMessageBox box(QMessageBox::Warning, dialog.windowTitle(), why, QMessageBox::Ok, &dialog);
+  box.setTextFormat(Qt::PlainText);
+  RunModal(box);
+}
+
 // Qt's dialog returns a wildcard in the file-name box as the chosen file.
 // Here Open (or Save) on a wildcard lists its folder with it, as the system
-// dialog does, and the dialog stays for the user to pick a file.
+// dialog does, and the dialog stays for the user to pick a file. A special
+// file (a named pipe, a device, an entry of /proc) is refused before anything
+// opens it: the dialog says why and stays.
 class TWildcardFileDialog : public QFileDialog {
  public:
   using QFileDialog::QFileDialog;
@@ -43,9 +63,13 @@ class TWildcardFileDialog : public QFileDialog {
   void accept() override {
     const QStringList chosen = selectedFiles();
     const QFileInfo typed(chosen.size() == 1 ? chosen.first() : QString());
-    if (!IsWildcard(typed.fileName())) return QFileDialog::accept();
-    if (typed.dir().exists()) setDirectory(typed.absolutePath());
-    UseNameFilter(*this, typed.fileName());
+    if (IsWildcard(typed.fileName())) {
+      if (typed.dir().exists()) setDirectory(typed.absolutePath());
+      return UseNameFilter(*this, typed.fileName());
+    }
+    const QString refusal = RefusalOf(chosen);
+    if (!refusal.isEmpty()) return ShowRefusal(*this, refusal);
+    QFileDialog::accept();
   }
 };
 
@@ -72,6 +96,7 @@ QString EndingOfFilter(const QString& nameFilter) {
 void ApplyOptions(QFileDialog& dialog, TOpenOptions options, TFileDialogPurpose purpose) {
   // Qt's own dialog on every desktop, so that it behaves the same everywhere.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons);
   const bool saving = purpose == TFileDialogPurpose::Save;
   dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !(options & ofOverwritePrompt));
@@ -109,7 +134,10 @@ TFileDialog::TFileDialog(TComponent* owner, const TControlDescription& descripti
 }
 
 bool TFileDialog::Execute() {
+  // Outlives the dialog, whose listing asks it about every entry.
+  TPlainFileIcons icons;
   TWildcardFileDialog dialog(QApplication::activeWindow());
+  dialog.setIconProvider(&icons);
   ApplyOptions(dialog, Options, purpose_);
   PlaceOn(dialog, QString::fromStdString(FileName), QString::fromStdString(InitialDir),
           QString::fromStdString(Filter));

@@ -75,7 +75,20 @@ TForm::TForm(TComponent* owner, const TFormDescription& description)
   CreateComponents();
   SetTabOrder();
   AcceptFileDrops();
-  window_->onResized = [this] { FollowResize(); };
+  window_->onResized = [this] {
+    FollowResize();
+    if (OnResize) DispatchEvent([this] { OnResize(this); });
+  };
+  window_->onPainted = [this] {
+    if (painted_) return;
+    painted_ = true;
+    if (OnFrameShown) DispatchEvent([this] { OnFrameShown(this); });
+  };
+  window_->mayClose = [this] {
+    bool canClose = true;
+    if (OnCloseQuery) DispatchEvent([this, &canClose] { OnCloseQuery(this, canClose); });
+    return canClose;
+  };
   window_->onClosed = [this] {
     if (Application->MainForm() == this) QApplication::quit();
   };
@@ -177,6 +190,19 @@ TRect TForm::BoundsRect() const {
 void TForm::MoveTo(int left, int top) { window_->move(left, top); }
 void TForm::SetClientSize(int width, int height) { window_->resize(width, height); }
 
+void TForm::SetBoundsRect(const TRect& outer, const TFrameMargins& frame) {
+  window_->setGeometry(outer.left + frame.left, outer.top + frame.top, outer.width - frame.left - frame.right,
+                       outer.height - frame.top - frame.bottom);
+}
+
+int TForm::MinClientWidth() const { return window_->minimumWidth(); }
+
+TFrameMargins TForm::FrameMargins() const {
+  const QRect frame = window_->frameGeometry(), client = window_->geometry();
+  return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+          frame.bottom() - client.bottom()};
+}
+
 TRect TForm::WorkArea() const {
   const QScreen* screen = window_->screen();
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
@@ -190,6 +216,7 @@ bool TForm::Visible() const { return window_->isVisible(); }
 
 void TForm::Show() { window_->show(); }
 void TForm::Close() { window_->close(); }
+void TForm::SetEnabled(bool enabled) { window_->setEnabled(enabled); }
 
 void TForm::BringToFront() {
   window_->raise();

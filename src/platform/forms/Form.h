@@ -1,6 +1,7 @@
 // A top-level window built from a form description, owning its components.
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -12,6 +13,16 @@ class QWidget;
 namespace mottlex {
 
 class TFormWindow;
+
+// How far the window's frame (title bar, borders) reaches beyond its client
+// area on each side.
+struct TFrameMargins {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  bool operator==(const TFrameMargins&) const = default;
+};
 
 class TForm : public TComponent {
  public:
@@ -36,13 +47,23 @@ class TForm : public TComponent {
   void MoveTo(int left, int top);
   // Resizes the client area (within the form's minimum size).
   void SetClientSize(int width, int height);
+  // Places the client area so that a frame of `frame` around it covers
+  // `outer`. The system tells a window's frame only some time after showing
+  // it (see OnFrameShown): until then the caller says what to expect.
+  void SetBoundsRect(const TRect& outer, const TFrameMargins& frame);
+  int MinClientWidth() const;
+  // The frame as the system has drawn it (none before the window is shown).
+  TFrameMargins FrameMargins() const;
   // The part of the screen the form is on that windows may take: the
   // screen without its task bars and docks.
   TRect WorkArea() const;
   bool Visible() const;
 
   void Show();
+  // Closes the form, unless OnCloseQuery says it cannot close now.
   void Close();
+  // A disabled form takes no input and looks so, its controls grayed.
+  void SetEnabled(bool enabled);
   // Puts the form above the program's other windows and gives it the focus.
   void BringToFront();
 
@@ -50,6 +71,15 @@ class TForm : public TComponent {
   void SetFileDropsAccepted(bool accepted);
   // Runs after a dropped file's path has been put into the form's drop edit.
   TNotifyEvent OnFileDropped;
+  // Runs when the form has been resized and its controls have followed
+  // their anchors.
+  TNotifyEvent OnResize;
+  // Runs once, when the window is first painted: the system has drawn its
+  // frame by then, and FrameMargins tells it.
+  TNotifyEvent OnFrameShown;
+  // Asked before the form closes (by Close or the window's close button);
+  // setting canClose to false keeps it open.
+  std::function<void(TObject* sender, bool& canClose)> OnCloseQuery;
 
   // The Qt window of the form (for the layer and its tests).
   QWidget* Widget() const;
@@ -77,6 +107,7 @@ class TForm : public TComponent {
   const TFormDescription& description_;
   TFormWindow* window_;
   bool fileDropsAccepted_ = true;
+  bool painted_ = false;
 };
 
 }  // namespace mottlex

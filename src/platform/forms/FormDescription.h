@@ -66,6 +66,11 @@ struct TControlDescription {
   std::string onClick{};   // button, check box: name of the form's click handler
   std::string onEdited{};  // edit: handler when the user has finished editing (Enter, or leaving a changed field)
   std::string onChange{};  // tab set: handler when the user picks another tab
+  // Label only: 0 sizes the label to its caption (condensed to `width` when
+  // wider); n > 0 keeps the label's width, as its anchors set it, and wraps
+  // the caption onto at most n lines, the last one ending in "..." when the
+  // text needs more (the whole text is then the label's tooltip).
+  int lines = 0;
   // Memo only.
   TScrollStyle scrollBars = TScrollStyle::ssNone;
   bool wordWrap = true;

@@ -29,6 +29,7 @@ TFormWindow::TFormWindow() : QWidget(nullptr, Qt::Window) {}
 void TFormWindow::CatchFileDropsOn(QWidget& child) { child.installEventFilter(this); }
 
 void TFormWindow::closeEvent(QCloseEvent* event) {
+  if (mayClose && !mayClose()) return event->ignore();
   event->accept();
   if (onClosed) onClosed();
 }
@@ -36,6 +37,11 @@ void TFormWindow::closeEvent(QCloseEvent* event) {
 void TFormWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (onResized) onResized();
+}
+
+void TFormWindow::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (onPainted) onPainted();
 }
 
 bool TFormWindow::eventFilter(QObject* watched, QEvent* event) {

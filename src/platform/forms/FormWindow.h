@@ -16,8 +16,12 @@ class TFormWindow : public QWidget {
   std::function<void(const QString& path)> onFileDropped;
   // Asked at every drag; false: the drag is refused.
   std::function<bool()> acceptsFileDrops;
+  // Asked before the window closes; false keeps it open.
+  std::function<bool()> mayClose;
   std::function<void()> onClosed;
   std::function<void()> onResized;
+  // After each paint of the window (the first comes once it is on the screen).
+  std::function<void()> onPainted;
 
   // Routes file drops on `child` (which may take text drops itself) to the
   // form.
@@ -26,6 +30,7 @@ class TFormWindow : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -58,6 +59,10 @@ class TPaintWidget : public QWidget {
 
   void leaveEvent(QEvent*) override {
     if (box_.OnMouseLeave) DispatchEvent([this] { box_.OnMouseLeave(&box_); });
+  }
+
+  void resizeEvent(QResizeEvent*) override {
+    if (box_.OnResize) DispatchEvent([this] { box_.OnResize(&box_); });
   }
 
  private:

@@ -41,6 +41,8 @@ class TPaintBox : public TControl {
   // OnMouseDown and OnMouseUp before it).
   TNotifyEvent OnDblClick;
   TNotifyEvent OnMouseLeave;
+  // The control's size has changed (its form was resized).
+  TNotifyEvent OnResize;
 
   // Asks for a repaint at the next turn of the event loop.
   void Invalidate();

@@ -4,13 +4,23 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <numeric>
+
+#include "ResizeReporting.h"
 
 namespace mottlex {
+namespace {
+
+// The widget behind a grid: fits its columns again whenever its size changes.
+using TGridWidget = TResizeReporting<QTableWidget>;
+
+}  // namespace
 
 TStringGrid::TStringGrid(TComponent* owner, QWidget* parent, const TControlDescription& description,
                          const TFontDescription& parentFont)
-    : TControl(owner, new QTableWidget(parent), description, parentFont),
+    : TControl(owner, new TGridWidget(parent), description, parentFont),
       table_(static_cast<QTableWidget*>(Widget())) {
+  static_cast<TGridWidget*>(table_)->onResized = [this] { FitColumns(); };
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->verticalHeader()->setVisible(false);
   table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
@@ -42,18 +52,23 @@ void TStringGrid::SetRows(const std::vector<std::vector<std::string>>& rows) {
 }
 
 // Columns share the width evenly while every text fits in its share; when
-// one does not, each column is as wide as its texts (the last takes what is
-// left), and the table scrolls sideways if it must.
+// one does not, each column is as wide as its texts and what is left is
+// shared evenly among them all, and the table scrolls sideways if it must.
 void TStringGrid::FitColumns() {
   QHeaderView& header = *table_->horizontalHeader();
   const QAbstractItemView& view = *table_;  // where the width of a column's texts is public
-  int widest = 0;
-  for (int col = 0; col < table_->columnCount(); ++col) {
-    widest = std::max({widest, view.sizeHintForColumn(col), header.sectionSizeHint(col)});
+  const int count = table_->columnCount();
+  std::vector<int> widths;
+  for (int col = 0; col < count; ++col) {
+    widths.push_back(std::max(view.sizeHintForColumn(col), header.sectionSizeHint(col)));
   }
-  const bool fits = widest * table_->columnCount() <= table_->viewport()->width();
-  header.setSectionResizeMode(fits ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
-  header.setStretchLastSection(!fits);
+  const int room = table_->viewport()->width();
+  const int widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+  header.setStretchLastSection(false);
+  if (widest * count <= room) return header.setSectionResizeMode(QHeaderView::Stretch);
+  header.setSectionResizeMode(QHeaderView::Fixed);
+  const int spare = std::max(0, room - std::accumulate(widths.begin(), widths.end(), 0));
+  for (int col = 0; col < count; ++col) header.resizeSection(col, widths[col] + spare / count + (col < spare % count));
 }
 
 int TStringGrid::ColCount() const { return table_->columnCount(); }

@@ -1,6 +1,7 @@
 // A read-only table of texts under a row of column titles. The user may
 // select and scroll, not edit. The columns share the width evenly while
-// their texts fit, else each takes its texts' width.
+// their texts fit, else each takes its texts' width and an even share of
+// what is left.
 #pragma once
 
 #include <string>

@@ -43,6 +43,7 @@ void FillProfile(const TNoiseSums& sums, int lags, TNoiseProfile& profile) {
                             : 0;
   profile.overallDeviation = OverallDeviation(sums.overall, sums.route);
   profile.overallCount = sums.overall.count;
+  profile.sums = std::make_shared<const TNoiseSums>(sums);
   profile.lags.clear();
   profile.grainVertical.reset();
   profile.grainHorizontal.reset();

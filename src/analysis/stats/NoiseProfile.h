@@ -69,6 +69,9 @@ struct TNoiseProfile {
   double overallDeviation = 0;
   std::int64_t overallCount = 0;
   std::vector<TProfileLag> lags;  // lag 1..L; empty without noise
+  // The sums the numbers come from (lags 1..L at least), for figures made
+  // from their exact values (ExactFiguresOf). Shared, as the picture is.
+  std::shared_ptr<const TNoiseSums> sums;
   std::optional<TGrainLength> grainVertical;
   std::optional<TGrainLength> grainHorizontal;
   // The window's picture of the measured image, when the run was asked for

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <condition_variable>
 #include <iostream>
 #include <memory>
@@ -11,16 +12,34 @@
 #include <thread>
 #include <vector>
 
+#include "output/SpectrumTable.h"
 #include "ProgressLine.h"
 #include "RunMessages.h"
 #include "SingleRun.h"
 #include "stats/NoiseProfile.h"
-#include "TableInputs.h"
-#include "TableMeasure.h"
+#include "run/TableInputs.h"
+#include "run/TableMeasure.h"
 #include "TableOutput.h"
+#include "TextFile.h"
 
 namespace mottlex {
 namespace {
+
+// The spectrum file an image gets under --spectrum DIR:
+// DIR/<its file name>.spectrum.csv.
+std::string EachSpectrumFile(const std::string& folder, const std::string& file) {
+  return (std::filesystem::path(folder) / (std::filesystem::path(file).filename().string() + ".spectrum.csv")).string();
+}
+
+// An image whose spectrum file cannot be written fails with that reason.
+void WriteSpectrumFile(const std::optional<std::string>& folder, const std::string& file,
+                       TImageMeasurement& measurement) {
+  if (measurement.failed || !folder || !measurement.profile.spectrum) return;
+  const std::string problem =
+      WriteTextFile(EachSpectrumFile(*folder, file), SpectrumTableText(*measurement.profile.spectrum));
+  measurement.failed = !problem.empty();
+  if (measurement.failed) measurement.message = problem;
+}
 
 // A finished image: its line, and its failure's message (empty: measured).
 struct TFinishedImage {
@@ -32,8 +51,9 @@ struct TFinishedImage {
 // their lines to the thread that writes the table.
 class TTableWork {
  public:
-  TTableWork(const std::vector<TTableInput>& images, const TTableSettings& settings)
-      : images_(images), settings_(settings), finished_(images.size()) {}
+  TTableWork(const std::vector<TTableInput>& images, const TTableSettings& settings,
+             const std::optional<std::string>& spectrumFolder)
+      : images_(images), settings_(settings), spectrumFolder_(spectrumFolder), finished_(images.size()) {}
 
   // A worker: measures the next unclaimed image until none is left or the
   // table is abandoned.
@@ -72,6 +92,7 @@ class TTableWork {
       measurement.message = ReportOf(TLoadOutcome::InputNotOpened).message;
     } else {
       measurement = MeasureForTable(input.path, settings_, store);
+      WriteSpectrumFile(spectrumFolder_, input.path, measurement);
     }
     return {TableLine(input.path, measurement, settings_.region, settings_.Columns()),
             measurement.failed ? measurement.message : ""};
@@ -79,6 +100,7 @@ class TTableWork {
 
   const std::vector<TTableInput>& images_;
   const TTableSettings& settings_;
+  const std::optional<std::string>& spectrumFolder_;
   std::vector<std::optional<TFinishedImage>> finished_;
   std::mutex mutex_;
   std::condition_variable ready_;
@@ -163,8 +185,7 @@ int RunTable(const TCliOptions& options) {
   settings.eachFolder = options.eachFolder;
   settings.tiles = options.tiles;
   if (options.WantsSpectrum()) settings.spectrum = options.SpectrumSettings();
-  settings.spectrumFolder = options.spectrumPath;
-  TTableWork work(inputs.images, settings);
+  TTableWork work(inputs.images, settings, options.spectrumPath);
   std::vector<std::thread> workers;
   for (int k = WorkerCount(options, inputs.images.size()); k > 0; --k) workers.emplace_back([&work] { work.Work(); });
   bool anyFailed = false;

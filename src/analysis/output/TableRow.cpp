@@ -1,4 +1,4 @@
-#include "TableRow.h"
+#include "output/TableRow.h"
 
 #include <vector>
 

@@ -28,6 +28,11 @@ TGrainLength GrainLengthOf(const std::vector<double>& ratios) {
   return {};
 }
 
+std::optional<double> GrainMicrometres(const TGrainLength& grain, double pixelsPerMetre) {
+  if (!grain.reached || !(pixelsPerMetre > 0)) return std::nullopt;
+  return grain.pixels * 1e6 / pixelsPerMetre;
+}
+
 namespace {
 
 TLagStatistic StatisticOf(const TWindowSums& window, double overall, TFormulaRoute route) {

@@ -50,6 +50,10 @@ struct TGrainLength {
 // Reads the grain length off ratios[0] = R1, ratios[1] = R2, ...
 TGrainLength GrainLengthOf(const std::vector<double>& ratios);
 
+// A reached grain length in micrometres at `pixelsPerMetre` along its
+// direction; nothing when unreached or without a resolution.
+std::optional<double> GrainMicrometres(const TGrainLength& grain, double pixelsPerMetre);
+
 struct TNoiseProfile {
   // Whether the numbers below belong to the last run: its image was measured
   // (noise or none). Otherwise `message` says why there are none.

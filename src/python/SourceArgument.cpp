@@ -1,5 +1,6 @@
 #include "SourceArgument.h"
 
+#include <bit>
 #include <cstdint>
 
 namespace py = pybind11;
@@ -8,6 +9,14 @@ namespace mottlex::python {
 namespace {
 
 std::string TypeName(py::handle value) { return py::str(py::type::handle_of(value).attr("__name__")); }
+
+// The buffer's sample format without a mark that only says "the machine's
+// byte order" ("=H", "<H" here): "B", "H", or what else it is.
+std::string NativeFormat(const std::string& format) {
+  const char native = std::endian::native == std::endian::big ? '>' : '<';
+  if (format.size() == 2 && (format[0] == '@' || format[0] == '=' || format[0] == native)) return format.substr(1);
+  return format;
+}
 
 }  // namespace
 
@@ -32,8 +41,9 @@ void TSourceArgument::TakeArray(py::handle value, const std::string& argument, s
                          TypeName(value));
   }
   py::buffer_info buffer = py::reinterpret_borrow<py::buffer>(value).request();
-  const bool eightBit = buffer.format == py::format_descriptor<std::uint8_t>::format();
-  const bool sixteenBit = buffer.format == py::format_descriptor<std::uint16_t>::format();
+  const std::string format = NativeFormat(buffer.format);
+  const bool eightBit = format == py::format_descriptor<std::uint8_t>::format();
+  const bool sixteenBit = format == py::format_descriptor<std::uint16_t>::format();
   if ((!eightBit || buffer.itemsize != 1) && (!sixteenBit || buffer.itemsize != 2)) {
     throw py::type_error(argument + ": samples must be uint8 or uint16 in the machine's byte order, not '" +
                          buffer.format + "'");

@@ -1,18 +1,49 @@
 """What mottlex.measure hands back: one image's figures, as numbers and arrays."""
 
+import collections.abc
 import dataclasses
 import html
 import math
 
-import numpy as np
 
 _INCHES_PER_METRE = 1 / 0.0254
 
 
-def record_array(columns):
-    """A numpy record array of a dict of equally long column arrays: fields
-    by name (``a.sd``, ``a["sd"]``) and rows by index."""
-    return np.rec.fromarrays(list(columns.values()), names=list(columns))
+class Columns(collections.abc.Mapping):
+    """A table as equally long numpy arrays by column name: ``t.sd`` or
+    ``t["sd"]`` (a mapping of the names, so ``pandas.DataFrame(t)`` and
+    ``dict(t)`` work); ``t.rows`` rows."""
+
+    def __init__(self, columns):
+        self._columns = dict(columns)
+
+    def __getitem__(self, name):
+        return self._columns[name]
+
+    def __getattr__(self, name):
+        try:
+            return self.__dict__["_columns"][name]
+        except KeyError:
+            raise AttributeError(name) from None
+
+    def __iter__(self):
+        return iter(self._columns)
+
+    def __len__(self):
+        return len(self._columns)
+
+    @property
+    def rows(self):
+        return len(next(iter(self._columns.values()))) if self._columns else 0
+
+    def to_frame(self):
+        """The table as a pandas DataFrame."""
+        import pandas
+
+        return pandas.DataFrame(self._columns)
+
+    def __repr__(self):
+        return f"Columns({', '.join(self._columns)}; {self.rows} rows)"
 
 
 def resolution_in_dpi(pixels_per_metre):
@@ -68,8 +99,9 @@ class TileSummary:
 
 @dataclasses.dataclass(frozen=True)
 class Tiles:
-    """The tile map: the tile table (one record a tile: row, col, x, y,
-    width, height, count, mean, sd, ratio1_v, ratio1_h) and the summary."""
+    """The tile map: the tile table (columns row, col, x, y, width, height,
+    count, mean, sd, ratio1_v, ratio1_h; one row a tile, in reading order)
+    and the summary."""
 
     tile_width: int
     tile_height: int
@@ -78,7 +110,7 @@ class Tiles:
     left_out: int      # partial tiles at the right and bottom edges, not measured
     right_over: int    # pixel columns left out at the right
     bottom_over: int   # pixel rows left out at the bottom
-    table: np.recarray
+    table: Columns
     summary: TileSummary
 
     @classmethod
@@ -86,27 +118,29 @@ class Tiles:
         if values is None:
             return None
         fields = dict(values)
-        fields["table"] = record_array(fields["table"])
+        fields["table"] = Columns(fields["table"])
         fields["summary"] = TileSummary(**fields["summary"])
         return cls(**fields)
 
 
 class DirectionSpectrum:
     """One direction's noise power spectrum: segment length and count, the
-    bins as arrays (``k``, ``freq_cpp``, ``freq_cpmm`` (NaN without a
-    resolution), ``power``, ...) and ``peaks``, a record array of the
-    periodic components, strongest first."""
+    bins (columns ``k``, ``freq_cpp``, ``freq_cpmm`` (NaN without a
+    resolution), ``power``; also as attributes: ``spectrum.power``) and
+    ``peaks``, the periodic components, strongest first (columns ``bin``,
+    ``first_bin``, ``last_bin``, ``freq_cpp``, ``freq_cpmm``, ``period_px``,
+    ``period_mm``, ``power``, ``amplitude``, ``variance_share``)."""
 
     def __init__(self, values):
         self.segment = values["segment"]
         self.segments = values["segments"]
-        self.bins = record_array(values["bins"])
-        for name in self.bins.dtype.names:
+        self.bins = Columns(values["bins"])
+        for name in self.bins:
             setattr(self, name, self.bins[name])
-        self.peaks = record_array(values["peaks"])
+        self.peaks = Columns(values["peaks"])
 
     def __repr__(self):
-        return f"DirectionSpectrum(segment={self.segment}, segments={self.segments}, peaks={len(self.peaks)})"
+        return f"DirectionSpectrum(segment={self.segment}, segments={self.segments}, peaks={self.peaks.rows})"
 
 
 @dataclasses.dataclass(frozen=True)
@@ -145,8 +179,8 @@ class Measurement:
 
     Every figure is the exact value rounded to the nearest double, so
     ``f"{m.sd:.5f}"`` prints what the command line prints. ``vertical`` and
-    ``horizontal`` are record arrays of the lags (``lag``, ``sd``, ``ratio``,
-    ``n``); ``result_csv()`` gives the bytes of resultSD.csv.
+    ``horizontal`` are the lag tables (numpy arrays ``lag``, ``sd``,
+    ``ratio``, ``n``); ``result_csv()`` gives the bytes of resultSD.csv.
     """
 
     def __init__(self, values, region=None):
@@ -163,8 +197,8 @@ class Measurement:
         self.sd = values["sd"]
         self.noise = values["noise"]
         self.message = values["message"]
-        self.vertical = record_array(values["vertical"])
-        self.horizontal = record_array(values["horizontal"])
+        self.vertical = Columns(values["vertical"])
+        self.horizontal = Columns(values["horizontal"])
         vertical, horizontal = (Grain.of(g) for g in values["grain"])
         self.grain_length = None if vertical is None else GrainLength(vertical, horizontal)
         self.tiles = Tiles.of(values["tiles"])
@@ -183,8 +217,8 @@ class Measurement:
         """Every figure as plain Python values (lists for the arrays)."""
 
         def plain(value):
-            if isinstance(value, np.ndarray):
-                return {name: value[name].tolist() for name in value.dtype.names}
+            if isinstance(value, Columns):
+                return {name: column.tolist() for name, column in value.items()}
             if dataclasses.is_dataclass(value):
                 return {f.name: plain(getattr(value, f.name)) for f in dataclasses.fields(value)}
             if isinstance(value, DirectionSpectrum):
@@ -207,7 +241,7 @@ class Measurement:
     def __repr__(self):
         where = self.path if self.path is not None else "array"
         ratios = ""
-        if self.noise and len(self.vertical):
+        if self.noise and self.vertical.rows:
             ratios = f", R1 v {self.vertical.ratio[0]:.5f} h {self.horizontal.ratio[0]:.5f}"
         return f"<Measurement {where}: {self.width} x {self.height}, {self.bits} bit, sd {self.sd:.5f}{ratios}>"
 
@@ -220,7 +254,8 @@ class Measurement:
                  ("grain length", "none" if grain is None else
                   f"Tate {self._grain_text(grain.vertical)}, Yoko {self._grain_text(grain.horizontal)}")]
         summary = _html_table(("", ""), facts)
-        rows = [(int(v.lag), _number(v.sd), _number(v.ratio), _number(h.sd), _number(h.ratio))
-                for v, h in zip(self.vertical, self.horizontal)]
+        v, h = self.vertical, self.horizontal
+        rows = [(v.lag[j], _number(v.sd[j]), _number(v.ratio[j]), _number(h.sd[j]), _number(h.ratio[j]))
+                for j in range(v.rows)]
         lags = _html_table(("lag", "SD Tate", "R Tate", "SD Yoko", "R Yoko"), rows)
         return f"<div><strong>{html.escape(self.message)}</strong>{summary}{lags}</div>"

@@ -6,7 +6,7 @@ import dataclasses
 
 import numpy as np
 
-from ._measurement import Grain, GrainLength, Measurement, _lag_frame, record_array
+from ._measurement import Columns, Grain, GrainLength, Measurement, _lag_frame
 
 
 def _grains(values):
@@ -20,8 +20,8 @@ class RepeatMeasurement:
     line's --repeat prints it. SDs and ratios are the nearest doubles of
     their exact values; a fixed-pattern variance below zero is shown as 0
     (``fixed_below_zero``), a ratio to an SD of 0 is NaN (the command line's
-    NA). ``vertical`` and ``horizontal`` are record arrays of the lags
-    (``lag``, ``sd_t``, ``ratio_t``, ``sd_f``, ``ratio_f``); ``first`` is the
+    NA). ``vertical`` and ``horizontal`` are the lag tables (numpy arrays
+    ``lag``, ``sd_t``, ``ratio_t``, ``sd_f``, ``ratio_f``); ``first`` is the
     first scan measured as on its own."""
 
     scans: int
@@ -34,8 +34,8 @@ class RepeatMeasurement:
     fixed: float
     total: float
     fixed_below_zero: bool
-    vertical: np.recarray
-    horizontal: np.recarray
+    vertical: Columns
+    horizontal: Columns
     grain_temporal: GrainLength
     grain_fixed: GrainLength
     notes: list           # in English
@@ -48,7 +48,7 @@ class RepeatMeasurement:
                    means=np.array(values["means"]), mean_spread=values["mean_spread"],
                    largest_pixel_difference=values["largest_pixel_difference"], temporal=values["temporal"],
                    fixed=values["fixed"], total=values["total"], fixed_below_zero=values["fixed_below_zero"],
-                   vertical=record_array(values["vertical"]), horizontal=record_array(values["horizontal"]),
+                   vertical=Columns(values["vertical"]), horizontal=Columns(values["horizontal"]),
                    grain_temporal=_grains(values["grain_temporal"]), grain_fixed=_grains(values["grain_fixed"]),
                    notes=list(values["english_notes"]), note_messages=list(values["notes"]),
                    first=Measurement(values["first"], region))

@@ -92,7 +92,9 @@ std::vector<TTableColumn> TableColumnsOf(TTableColumns columns) {
                                       {"bits", TColumnKind::Integer},  {"region", TColumnKind::Text},
                                       {"sd", TColumnKind::Figure}};
   for (const char* direction : {"rv", "rh"}) {
-    for (int lag = 1; lag <= kResultLags; ++lag) header.push_back({direction + std::to_string(lag), TColumnKind::Figure});
+    for (int lag = 1; lag <= kResultLags; ++lag) {
+      header.push_back({direction + std::to_string(lag), TColumnKind::Figure});
+    }
   }
   header.push_back({"grain_v", TColumnKind::Figure});
   header.push_back({"grain_h", TColumnKind::Figure});

@@ -2,6 +2,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <memory>
 #include <variant>
 
 namespace py = pybind11;
@@ -21,6 +22,12 @@ std::optional<TTileSize> TileSizeOf(const std::optional<std::string>& tiles) {
     throw py::value_error("tiles: '" + *tiles + "': " + TileSizeProblemText(*problem));
   }
   return std::get<TTileSize>(size);
+}
+
+TGrayImage& ThreadPixelStore() {
+  // Left uninitialised: a load writes every pixel it measures.
+  thread_local const std::unique_ptr<TGrayImage> store(new TGrayImage);
+  return *store;
 }
 
 std::optional<TSpectrumSettings> SpectrumOf(bool spectrum, int segment, double peakRatio, int peakNeighbours) {

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "image/ImageRegion.h"
+#include "image/ImageStore.h"
 #include "image/TileGrid.h"
 #include "stats/NoiseSpectrum.h"
 
@@ -24,5 +25,11 @@ std::optional<TTileSize> TileSizeOf(const std::optional<std::string>& tiles);
 
 // The spectrum's settings when `spectrum` asks for one.
 std::optional<TSpectrumSettings> SpectrumOf(bool spectrum, int segment, double peakRatio, int peakNeighbours);
+
+// The pixel store of the runs on the calling thread, made once per thread and
+// reused: a fresh 4 MiB store for every run costs more than a small image's
+// measurement where the allocator hands large blocks back at once (Dask's
+// workers set MALLOC_TRIM_THRESHOLD_).
+TGrayImage& ThreadPixelStore();
 
 }  // namespace mottlex::python

@@ -2,7 +2,6 @@
 
 #include <pybind11/stl.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -99,8 +98,7 @@ py::dict Measure(py::handle source, const TRegionArgument& region, int lags, con
   const TImageSource image = argument.Source();
   TNoiseProfile profile;
   std::string resultText;
-  const std::unique_ptr<TGrayImage> store(new TGrayImage);
-  TRunOptions options = ModuleRunOptions(profile, resultText, *store, region);
+  TRunOptions options = ModuleRunOptions(profile, resultText, ThreadPixelStore(), region);
   // The grain length is sought as far as the command line's (lag 64), the
   // image read again only when it lies past the lags asked for.
   options.profileLags = std::max(lags, kDefaultProfileLags);
@@ -124,8 +122,7 @@ py::dict Repeat(const py::sequence& scans, const TRegionArgument& region, int la
   TNoiseProfile profile;
   TRepeatProfile split;
   std::string resultText;
-  const std::unique_ptr<TGrayImage> store(new TGrayImage);
-  TRunOptions options = ModuleRunOptions(profile, resultText, *store, region);
+  TRunOptions options = ModuleRunOptions(profile, resultText, ThreadPixelStore(), region);
   options.profileLags = lags;
   TQuietReporter reporter;
   RunReleased([&] { return RunRepeatAnalysisOf(sources, reporter, split, options); });

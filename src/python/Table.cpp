@@ -3,7 +3,6 @@
 #include <pybind11/stl.h>
 
 #include <chrono>
-#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -91,8 +90,7 @@ py::tuple TableRow(const std::string& path, bool unreadableFolder, const TRegion
   TTableEntry entry;
   {
     py::gil_scoped_release released;
-    const std::unique_ptr<TGrayImage> store(new TGrayImage);
-    entry = MeasureTableEntry({path, unreadableFolder}, settings, *store, true);
+    entry = MeasureTableEntry({path, unreadableFolder}, settings, ThreadPixelStore(), true);
   }
   return RowOf(entry, TableColumnsOf(settings.Columns()));
 }

@@ -12,23 +12,15 @@ def _interactive():
     return get_ipython() is not None or sys.stderr.isatty()
 
 
-class _Silent:
-    def update(self, count):
-        pass
-
-    def close(self):
-        pass
-
-
 def progress_bar(total, wanted, unit="image"):
-    """A bar with update(n) (n more done) and close(). `wanted`: True, False,
-    or None for a bar only in a terminal or a notebook."""
+    """A bar with update(n) (n more done) and close(), or None for no bar.
+    `wanted`: True, False, or None for a bar only in a terminal or a notebook."""
     if wanted is None:
         wanted = _interactive()
     if not wanted or total == 0:
-        return _Silent()
+        return None
     try:
         from tqdm.auto import tqdm
     except ImportError:
-        return _Silent()
+        return None
     return tqdm(total=total, unit=unit)

@@ -74,6 +74,8 @@ def table(paths, *, jobs=None, region=None, lags=64, tiles=None, spectrum=False,
     if jobs is not None:
         jobs = _arguments.whole("jobs", jobs, 1, 256)
     bar = progress_bar(len(inputs), progress)
+    if bar is None:
+        return frame(_mottlex.table_rows(inputs, jobs=jobs, progress=None, **table_settings), table_settings)
     done = [0]
 
     def advance(count):

@@ -36,9 +36,10 @@ def table(paths_or_glob, client=None, *, region=None, lags=64, tiles=None, spect
     futures = client.map(measure_row, [path for path, _ in inputs], [unreadable for _, unreadable in inputs],
                          pure=True, **table_settings)
     bar = progress_bar(len(futures), progress, unit="file")
-    try:
-        for _ in as_completed(futures):
-            bar.update(1)
-    finally:
-        bar.close()
+    if bar is not None:
+        try:
+            for _ in as_completed(futures):
+                bar.update(1)
+        finally:
+            bar.close()
     return frame(client.gather(futures), table_settings)

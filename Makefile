@@ -4,7 +4,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench fuzz screenshot clean
+.PHONY: all deps build run test bench fuzz screenshot install-python clean
 
 all: build
 
@@ -31,6 +31,11 @@ fuzz: deps
 
 screenshot: build
 	@bash scripts/screenshot.sh $(BUILD)
+
+# Installs the Python package mottlex where Debian's /usr/bin/python3 finds
+# it (/usr/local/lib/python3.11/dist-packages; sudo when not root).
+install-python: build
+	@$(if $(filter 0,$(shell id -u)),,sudo) cmake --install $(BUILD) --component python
 
 clean:
 	rm -rf build build-*

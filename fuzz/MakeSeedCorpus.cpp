@@ -2,16 +2,19 @@
 // and size class, and their near misses; PNG files of every form the PNG
 // reader meets; PGM, PPM and PBM files of every form; Tiff files of every
 // stored form, sample form and orientation; a few files of no format at
-// all; repeat scans of one picture in several forms. Usage: make-fuzz-seeds
-// FOLDER (bitmaps and files of no format go to FOLDER/run, header-target
-// inputs to FOLDER/header, PNG files to FOLDER/png, PNM files to FOLDER/pnm,
-// Tiff files to FOLDER/tiff, repeat-scan inputs to FOLDER/repeat).
+// all; repeat scans of one picture in several forms; arrays in memory of
+// every layout. Usage: make-fuzz-seeds FOLDER (bitmaps and files of no
+// format go to FOLDER/run, header-target inputs to FOLDER/header, PNG files
+// to FOLDER/png, PNM files to FOLDER/pnm, Tiff files to FOLDER/tiff,
+// repeat-scan inputs to FOLDER/repeat, array inputs to FOLDER/array).
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <utility>
 
+#include "ArrayInput.h"
 #include "BitmapWriter.h"
 #include "PngWriter.h"
 #include "PnmWriter.h"
@@ -509,6 +512,43 @@ bool WriteRepeatSeeds(const fs::path& folder) {
   return ok;
 }
 
+// Arrays in memory of every layout and sample form, a sample above the bits,
+// sizes past every limit (steady arrays), a sample size no array has.
+bool WriteArraySeeds(const fs::path& folder) {
+  using mottlex::fuzz::TArrayHeader;
+  using mottlex::fuzz::TArrayLayout;
+  auto noise = [](int rows, int columns, std::uint32_t top, std::uint32_t seed) {
+    std::vector<std::uint16_t> samples;
+    for (int i = 0; i < rows * columns; ++i) {
+      samples.push_back(static_cast<std::uint16_t>((static_cast<std::uint32_t>(i) * 2654435761u ^ seed) % (top + 1)));
+    }
+    return samples;
+  };
+  const std::pair<const char*, TArrayHeader> headers[] = {
+      {"rows-first-8", {13, 16, TArrayLayout::RowsFirst, 0, 1, 8}},
+      {"columns-first-16", {12, 11, TArrayLayout::ColumnsFirst, 0, 2, 16}},
+      {"flipped-12", {14, 12, TArrayLayout::Flipped, 0, 2, 12}},
+      {"padded-unaligned", {11, 15, TArrayLayout::PaddedSlice, 0x80 | 7, 2, 10}},
+      {"spaced-4", {12, 12, TArrayLayout::SpacedColumns, 3, 1, 4}},
+      {"small", {5, 5, TArrayLayout::RowsFirst, 0, 1, 8}},
+      {"steady-wide", {1, 220, TArrayLayout::Steady, 0, 1, 8}},
+      {"steady-many", {220, 220, TArrayLayout::Steady, 0, 2, 16}},
+      {"three-bytes", {12, 12, TArrayLayout::RowsFirst, 0, 255, 8}},
+  };
+  bool ok = true;
+  for (const auto& [name, header] : headers) {
+    const std::uint32_t top = (1u << std::min<int>(header.bits, 8 * std::min<int>(header.sampleBytes, 2))) - 1;
+    const std::vector<std::uint16_t> samples = noise(header.rows, header.columns, top, header.rows);
+    ok = ok && mottlex::WriteBytes((folder / "array" / (std::string(name) + ".bin")).string(),
+                                   mottlex::fuzz::EncodeArrayInput(header, samples));
+  }
+  // A 12-bit array with one sample of 4096.
+  std::vector<std::uint16_t> above = noise(12, 12, 4095, 5);
+  above[77] = 4096;
+  return ok && mottlex::WriteBytes((folder / "array" / "above-bits.bin").string(),
+                                   mottlex::fuzz::EncodeArrayInput({12, 12, TArrayLayout::RowsFirst, 0, 2, 12}, above));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -523,6 +563,7 @@ int main(int argc, char** argv) {
   fs::create_directories(folder / "pnm");
   fs::create_directories(folder / "tiff");
   fs::create_directories(folder / "repeat");
+  fs::create_directories(folder / "array");
   bool ok = true;
   for (const TSeed& seed : Seeds()) {
     const Bytes file = mottlex::EncodeBitmap(seed.recipe);
@@ -544,6 +585,7 @@ int main(int argc, char** argv) {
     ok = ok && mottlex::WriteBytes((folder / "run" / (std::string(name) + ".bin")).string(), Bytes(text.begin(), text.end()));
   }
   ok = ok && WriteRepeatSeeds(folder);
+  ok = ok && WriteArraySeeds(folder);
   if (!ok) {
     std::cerr << "make-fuzz-seeds: cannot write to " << folder << '\n';
     return 1;

@@ -8,7 +8,11 @@
 # (MOTTLEX_REPEAT_RUNS repetitions, default 5), the noise power spectra
 # against the plain run (MOTTLEX_SPECTRUM_RUNS repetitions, default 5), then
 # what the window's parts cost on large images (MOTTLEX_WINDOW_RUNS
-# repetitions, default 5; with the window build only).
+# repetitions, default 5; with the window build only), then the Python
+# module against the command line and a table on a local Dask cluster (with
+# the module built: MOTTLEX_PYTHON_RUNS runs, default 15; MOTTLEX_DASK_FILES
+# files of 2000 x 2000, default 1000, and MOTTLEX_DASK_ROUNDS rounds,
+# default 3).
 # MOTTLEX_BENCH_REPETITIONS and MOTTLEX_PROCESS_RUNS change how often each
 # figure is taken; further arguments go to mottlex-bench (for example
 # --benchmark_filter=MeasureNoise). MOTTLEX_TABLE_FILES and
@@ -68,5 +72,10 @@ echo
 if [[ -x $build/bench/window-figures ]]; then
   echo
   "$build/bench/window-figures" "${MOTTLEX_WINDOW_RUNS:-5}"
+fi
+if [[ -d $build/python/mottlex ]]; then
+  echo
+  PYTHONPATH="$build/python" /usr/bin/python3 "$(dirname "$0")/../bench/python_figures.py" "$build/mottlex-cli" \
+    "${MOTTLEX_PYTHON_RUNS:-15}"
 fi
 echo "Load after the run:$(uptime | sed 's/.*load average//')"

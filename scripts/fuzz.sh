@@ -47,8 +47,9 @@ targets=(
   "fuzz_tiff_rows      2 $seeds/tiff   20000"
   "fuzz_tile_run       2 $seeds/run:$seeds/png:$seeds/tiff:$seeds/pnm 20000"
   "fuzz_repeat_run     2 $seeds/repeat 20000"
+  "fuzz_sample_array   1 $seeds/array  140000"
 )
-shares=19
+shares=20
 
 while (($# > 0)); do
   case $1 in

@@ -13,6 +13,7 @@ packages=(
   libpng-dev libtiff-dev
   imagemagick python3-pil libgmp-dev libcli11-dev libfftw3-dev
   python3
+  pybind11-dev python3-dev python3-numpy python3-pandas python3-dask python3-distributed python3-pytest python3-tqdm
 )
 
 missing=()

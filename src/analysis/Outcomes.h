@@ -25,6 +25,7 @@ enum class TLoadOutcome {
   UnsupportedCompression,  // a TIFF compression libtiff cannot decode
   TurnedTooLarge,      // a TIFF turned on its side for display, too large to turn in memory
   SampleAboveMaxval,   // a PGM/PPM sample above the file's maxval
+  SampleAboveBits,     // a sample of an array above 2^bits - 1 for the bits it was given
   LossyJpeg,           // JPEG: lossy compression changes the noise itself
   RegionOutside,       // the region asked for does not lie inside the image
   RegionTooSmall,      // the region asked for is smaller than 11 x 11

@@ -37,6 +37,9 @@ struct TOutcomeReport {
   bool emptyLineFirst = false;  // an empty line before the message
   bool showsSize = false;       // the size fields are written before the message
   std::string message;
+  // The message in English, for callers that show English text beside the
+  // log's (the Python module's exceptions).
+  std::string english;
 };
 
 TOutcomeReport ReportOf(TLoadOutcome outcome);
@@ -55,5 +58,6 @@ enum class TRepeatNote {
 };
 
 std::string RepeatNote(TRepeatNote note, const std::vector<std::string>& fields = {});
+std::string RepeatNoteInEnglish(TRepeatNote note, const std::vector<std::string>& fields = {});
 
 }  // namespace mottlex

@@ -1,95 +1,40 @@
 #include "TableRun.h"
 
-#include <algorithm>
-#include <atomic>
-#include <condition_variable>
+#include <chrono>
+#include <filesystem>
 #include <iostream>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
-#include <thread>
 #include <vector>
 
+#include "output/SpectrumTable.h"
 #include "ProgressLine.h"
 #include "RunMessages.h"
 #include "SingleRun.h"
 #include "stats/NoiseProfile.h"
-#include "TableInputs.h"
-#include "TableMeasure.h"
+#include "run/TableInputs.h"
+#include "run/TableMeasure.h"
+#include "run/TableWork.h"
 #include "TableOutput.h"
+#include "TextFile.h"
 
 namespace mottlex {
 namespace {
 
-// A finished image: its line, and its failure's message (empty: measured).
-struct TFinishedImage {
-  std::string line;
-  std::string failure;
-};
+// The spectrum file an image gets under --spectrum DIR:
+// DIR/<its file name>.spectrum.csv.
+std::string EachSpectrumFile(const std::string& folder, const std::string& file) {
+  return (std::filesystem::path(folder) / (std::filesystem::path(file).filename().string() + ".spectrum.csv")).string();
+}
 
-// The images, what the workers have finished of them, and the way they hand
-// their lines to the thread that writes the table.
-class TTableWork {
- public:
-  TTableWork(const std::vector<TTableInput>& images, const TTableSettings& settings)
-      : images_(images), settings_(settings), finished_(images.size()) {}
-
-  // A worker: measures the next unclaimed image until none is left or the
-  // table is abandoned.
-  void Work() {
-    // One loaded bitmap's pixels per worker, on the heap; left uninitialised,
-    // since a load writes every pixel it measures.
-    std::unique_ptr<TGrayImage> store(new TGrayImage);
-    for (std::size_t i = next_++; i < images_.size() && !abandoned_; i = next_++) {
-      TFinishedImage image = Finish(images_[i], *store);
-      const std::lock_guard<std::mutex> lock(mutex_);
-      finished_[i] = std::move(image);
-      ready_.notify_one();
-    }
-  }
-
-  // The writer: waits (a little at most) for image `i`, then takes every
-  // finished image from `i` on, in order.
-  std::vector<TFinishedImage> TakeFrom(std::size_t i) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    ready_.wait_for(lock, std::chrono::milliseconds(200), [&] { return finished_[i].has_value(); });
-    std::vector<TFinishedImage> taken;
-    for (; i < finished_.size() && finished_[i]; ++i) {
-      taken.push_back(std::move(*finished_[i]));
-      finished_[i].reset();
-    }
-    return taken;
-  }
-
-  void Abandon() { abandoned_ = true; }
-
- private:
-  TFinishedImage Finish(const TTableInput& input, TGrayImage& store) const {
-    TImageMeasurement measurement;
-    if (input.unreadableFolder) {
-      measurement.failed = true;
-      measurement.message = ReportOf(TLoadOutcome::InputNotOpened).message;
-    } else {
-      measurement = MeasureForTable(input.path, settings_, store);
-    }
-    return {TableLine(input.path, measurement, settings_.region, settings_.Columns()),
-            measurement.failed ? measurement.message : ""};
-  }
-
-  const std::vector<TTableInput>& images_;
-  const TTableSettings& settings_;
-  std::vector<std::optional<TFinishedImage>> finished_;
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::atomic<std::size_t> next_{0};
-  std::atomic<bool> abandoned_{false};
-};
-
-int WorkerCount(const TCliOptions& options, std::size_t images) {
-  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t wanted = options.workers ? static_cast<std::size_t>(*options.workers) : processors;
-  return static_cast<int>(std::max<std::size_t>(1, std::min({wanted, images, std::size_t{256}})));
+// An image whose spectrum file cannot be written fails with that reason.
+void WriteSpectrumFile(const std::optional<std::string>& folder, const std::string& file,
+                       TImageMeasurement& measurement) {
+  if (measurement.failed || !folder || !measurement.profile.spectrum) return;
+  const std::string problem =
+      WriteTextFile(EachSpectrumFile(*folder, file), SpectrumTableText(*measurement.profile.spectrum));
+  measurement.failed = !problem.empty();
+  if (measurement.failed) measurement.message = problem;
 }
 
 // Empty when `folder`, given to `option`, can take a file per image: it
@@ -119,12 +64,12 @@ bool WriteLines(TTableWork& work, const std::vector<TTableInput>& images, TTable
   TProgressLine progress(images.size());
   progress.Show(0);
   for (std::size_t written = 0; written < images.size();) {
-    for (TFinishedImage& image : work.TakeFrom(written)) {
+    for (const TTableEntry& image : work.TakeFrom(written, std::chrono::milliseconds(200))) {
       if (!image.failure.empty()) {
         anyFailed = true;
         ReportProblem(progress, images[written].path + ": " + image.failure);
       }
-      if (!output.Write(image.line)) {
+      if (!output.Write(TableLine(image.fields))) {
         progress.Clear();
         output.ReportProblem();
         return false;
@@ -163,14 +108,17 @@ int RunTable(const TCliOptions& options) {
   settings.eachFolder = options.eachFolder;
   settings.tiles = options.tiles;
   if (options.WantsSpectrum()) settings.spectrum = options.SpectrumSettings();
-  settings.spectrumFolder = options.spectrumPath;
-  TTableWork work(inputs.images, settings);
-  std::vector<std::thread> workers;
-  for (int k = WorkerCount(options, inputs.images.size()); k > 0; --k) workers.emplace_back([&work] { work.Work(); });
+  const std::optional<std::string>& spectrumFolder = options.spectrumPath;
+  const auto writeSpectrum = [&spectrumFolder](const TTableInput& input, TImageMeasurement& measurement) {
+    WriteSpectrumFile(spectrumFolder, input.path, measurement);
+  };
   bool anyFailed = false;
-  const bool written = WriteLines(work, inputs.images, output, anyFailed);
-  if (!written) work.Abandon();
-  for (std::thread& worker : workers) worker.join();
+  bool written = false;
+  {
+    TTableWork work(inputs.images, settings, TableWorkerCount(options.workers, inputs.images.size()), false,
+                    writeSpectrum);
+    written = WriteLines(work, inputs.images, output, anyFailed);
+  }  // the workers are done (or abandoned) and joined here
   if (!written) return kExitFailed;
   if (!output.Finish()) {
     output.ReportProblem();

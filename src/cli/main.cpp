@@ -8,7 +8,7 @@
 #include "RepeatRun.h"
 #include "SingleRun.h"
 #include "StandardOutput.h"
-#include "TableInputs.h"
+#include "run/TableInputs.h"
 #include "TableRun.h"
 
 namespace {

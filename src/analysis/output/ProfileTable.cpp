@@ -46,8 +46,8 @@ std::string GrainLengthPixels(const TNoiseProfile& profile, bool vertical) {
 std::string GrainLengthText(const std::optional<TGrainLength>& grain, std::size_t lastLag, double pixelsPerMetre) {
   if (!grain) return "none";
   std::string text = GrainLengthPixels(grain, lastLag) + " px";
-  if (grain->reached && pixelsPerMetre > 0) {
-    text += " (" + FixedDecimal(grain->pixels * 1e6 / pixelsPerMetre, 1) + " µm)";
+  if (const std::optional<double> micrometres = GrainMicrometres(*grain, pixelsPerMetre)) {
+    text += " (" + FixedDecimal(*micrometres, 1) + " µm)";
   }
   return text;
 }

@@ -44,8 +44,9 @@ bool TResultFileWriter::Close() {
 // One unbuffered write per line, so that a failing disk is noticed at the
 // line it refuses.
 bool TResultFileWriter::WriteLine(const std::string& text) {
-  if (path_.empty()) return true;
   const std::string line = text + "\r\n";
+  if (text_) *text_ += line;
+  if (path_.empty()) return true;
   std::size_t done = 0;
   while (done < line.size()) {
     const ssize_t written = ::write(descriptor_, line.data() + done, line.size() - done);
@@ -104,14 +105,17 @@ TNoiseOutcome WriteStatistics(TResultFileWriter& file, const TNoiseSums& sums, T
 }  // namespace
 
 TNoiseOutcome MeasureNoise(const TSampleGrid& grid, std::int32_t width, std::int32_t height,
-                           TRunReporter& reporter) {
+                           TRunReporter& reporter, std::string* text) {
   TResultFileWriter file;
+  file.KeepText(text);
   if (!file.Open()) return TNoiseOutcome::ResultFileNotOpened;
   return WriteStatistics(file, GatherNoiseSums(grid, width, height), reporter);
 }
 
-TNoiseOutcome MeasureNoise(const TNoiseSums& sums, TRunReporter& reporter, const std::string& resultPath) {
+TNoiseOutcome MeasureNoise(const TNoiseSums& sums, TRunReporter& reporter, const std::string& resultPath,
+                           std::string* text) {
   TResultFileWriter file(resultPath);
+  file.KeepText(text);
   if (!file.Open()) return TNoiseOutcome::ResultFileNotOpened;
   return WriteStatistics(file, sums, reporter);
 }

@@ -25,6 +25,10 @@ class TResultFileWriter {
   TResultFileWriter(const TResultFileWriter&) = delete;
   TResultFileWriter& operator=(const TResultFileWriter&) = delete;
 
+  // Also appends every line, as the file gets it, to `*text` (a caller that
+  // hands the file's bytes on); null: nowhere.
+  void KeepText(std::string* text) { text_ = text; }
+
   // Creates or truncates the file. False when it cannot be opened.
   bool Open();
 
@@ -40,18 +44,20 @@ class TResultFileWriter {
   bool WriteLine(const std::string& text);
   std::string path_;
   int descriptor_ = -1;
+  std::string* text_ = nullptr;
 };
 
 // Measures the top-left width x height corner of `grid`. Calls only
 // reporter.ShowResult. Throws EInvalidOp (with the file closed and the lines
 // before it written) at the first window holding fewer than two values.
 TNoiseOutcome MeasureNoise(const TSampleGrid& grid, std::int32_t width, std::int32_t height,
-                           TRunReporter& reporter);
+                           TRunReporter& reporter, std::string* text = nullptr);
 
 // The same from sums already gathered (images streamed row by row): the
 // result file is opened only now, so a refused image never touches it. It
-// goes to `resultPath`; an empty one writes no file.
+// goes to `resultPath`; an empty one writes no file. Either way, with
+// `text`, the file's bytes are also left there.
 TNoiseOutcome MeasureNoise(const TNoiseSums& sums, TRunReporter& reporter,
-                           const std::string& resultPath = kResultFileName);
+                           const std::string& resultPath = kResultFileName, std::string* text = nullptr);
 
 }  // namespace mottlex

@@ -29,14 +29,14 @@ class TRun {
         further_(further),
         observers_(RowObserversFor(options)) {}
 
-  TRunResult LoadAndMeasure(const std::string& path) {
-    if (profile_) profile_->imagePath = AbsolutePath(path);
+  TRunResult LoadAndMeasure(const TImageSource& source) {
+    if (profile_) profile_->imagePath = source.Recorded();
     if (options_.region) reporter_.AddLogLine(RunText::kRegionLead + RegionText(*options_.region));
     if (further_) {
       if (const std::optional<TScansRefusal> refusal = further_->CheckCount()) return Refuse(*refusal);
     }
     TGrayImage& image = options_.store ? *options_.store : ProgramImage();
-    TLoadResult load = LoadGrayImage(path, image);
+    TLoadResult load = source.Load(image);
     result_.load = load.outcome;
     if (load.outcome != TLoadOutcome::Loaded) {
       ReportLoadFailure(load);
@@ -49,13 +49,13 @@ class TRun {
     if (const TLoadFailure tiles = CheckTiles(load.info, load.width, load.height)) return Refuse(load, *tiles);
     reporter_.ShowImageSize(load.width, load.height);
     if (profile_) DescribeImage(load.info, load.width, load.height);
-    if (load.rows) return MeasureStreamed(std::move(load.rows), path);
+    if (load.rows) return MeasureStreamed(std::move(load.rows), &source);
     // Runs on a store of their own stream it unless they bring a grid; the
     // program's grid is mapped in only when an image in its store is measured.
     // Further scans are read beside the rows, so the image is streamed too:
     // the same exact sums, the same result.
     TSampleGrid* grid = options_.store ? options_.grid : &ProgramGrid();
-    if (!grid || further_) return MeasureStreamed(RowsOfStore(image, load.info), path);
+    if (!grid || further_) return MeasureStreamed(RowsOfStore(image, load.info), &source);
     return MeasureStored(load, image, *grid);
   }
 
@@ -63,6 +63,7 @@ class TRun {
   void Log(const TOutcomeReport& report) {
     if (report.emptyLineFirst) reporter_.AddLogLine("");
     reporter_.AddLogLine(report.message);
+    result_.reports.push_back(report);
     if (profile_) profile_->message = report.message;
     if (further_) further_->SetMessage(report.message);
   }
@@ -70,6 +71,7 @@ class TRun {
   TRunResult Refuse(const TScansRefusal& refusal) {
     for (const TOutcomeReport& line : refusal.lines) Log(line);
     result_.repeat = refusal.outcome;
+    if (refusal.scanLoad) result_.load = *refusal.scanLoad;
     result_.end = TRunEnd::Failed;
     return result_;
   }
@@ -132,7 +134,8 @@ class TRun {
     if (const TLoadFailure tiles = CheckTiles(load.info, region.width, region.height)) return Refuse(load, *tiles);
     reporter_.ShowImageSize(region.width, region.height);
     if (profile_) DescribeImage(load.info, region.width, region.height);
-    return MeasureStreamed(RegionRows(load.rows ? std::move(load.rows) : RowsOfStore(image, load.info), region), "");
+    return MeasureStreamed(RegionRows(load.rows ? std::move(load.rows) : RowsOfStore(image, load.info), region),
+                           nullptr);
   }
 
   // An image the program's store holds: the grid is refilled and measured.
@@ -141,7 +144,7 @@ class TRun {
   // without them.
   TRunResult MeasureStored(const TLoadResult& load, TGrayImage& image, TSampleGrid& grid) {
     FillSampleGrid(image, grid);
-    const TRunEnd end = ReportNoise(MeasureNoise(grid, load.width, load.height, reporter_));
+    const TRunEnd end = ReportNoise(MeasureNoise(grid, load.width, load.height, reporter_, options_.resultText));
     if (profile_ && end != TRunEnd::Failed) {
       const int lags = ProfileLags(options_.profileLags, load.width, load.height);
       FinishProfile(GatherNoiseSums(grid, load.width, load.height, lags), lags);
@@ -165,16 +168,16 @@ class TRun {
 
   // Any other image: its rows go through the sums engine as they are decoded,
   // gathering the profile's lags in the same pass; the result file is
-  // touched only once the whole image has been read. `path` reopens the
-  // image when longer lags are wanted after all (empty: never).
-  TRunResult MeasureStreamed(std::unique_ptr<TRowReader> source, const std::string& path) {
-    std::unique_ptr<TRowReader> rows = Observed(std::move(source));
+  // touched only once the whole image has been read. `source` reopens the
+  // image when longer lags are wanted after all (null: never).
+  TRunResult MeasureStreamed(std::unique_ptr<TRowReader> read, const TImageSource* source) {
+    std::unique_ptr<TRowReader> rows = Observed(std::move(read));
     const TImageInfo info = rows->Info();
     LogImageNotes(info);
     const int profileLags =
         profile_ || further_ ? ProfileLags(options_.profileLags, info.width, info.height) : 0;
-    const bool grainOnly = options_.longLagsForGrainOnly && !path.empty() && !further_;
-    const int lags = grainOnly ? kResultLags : std::max(kResultLags, profileLags);
+    const bool grainOnly = options_.longLagsForGrainOnly && source && !further_;
+    const int lags = std::max(kResultLags, grainOnly ? std::min(options_.firstReadingLags, profileLags) : profileLags);
     if (further_) rows = further_->Beside(std::move(rows), lags);
     TNoiseSums sums;
     if (const TLoadFailure failure = GatherNoiseSums(*rows, sums, lags)) {
@@ -184,11 +187,11 @@ class TRun {
       result_.end = TRunEnd::Failed;
       return result_;
     }
-    const TRunEnd end = ReportNoise(MeasureNoise(sums, reporter_, options_.resultFile));
+    const TRunEnd end = ReportNoise(MeasureNoise(sums, reporter_, options_.resultFile, options_.resultText));
     if (further_ && end != TRunEnd::Failed) further_->Finish(sums, std::min(profileLags, sums.Lags()));
     if (!profile_ || end == TRunEnd::Failed) return result_;
     FinishProfile(sums, std::min(profileLags, sums.Lags()));
-    if (grainOnly && profileLags > kResultLags && !GrainsReached()) GatherLongLags(path, profileLags);
+    if (grainOnly && profileLags > lags && !GrainsReached()) GatherLongLags(*source, profileLags);
     return result_;
   }
 
@@ -207,9 +210,9 @@ class TRun {
   // The second reading for the grain length; the image has already been read
   // whole once, so a failure now (the file changed) leaves the first
   // reading's profile.
-  void GatherLongLags(const std::string& path, int lags) {
+  void GatherLongLags(const TImageSource& source, int lags) {
     auto store = std::make_unique<TGrayImage>();
-    TLoadResult load = LoadGrayImage(path, *store);
+    TLoadResult load = source.Load(*store);
     if (load.outcome != TLoadOutcome::Loaded) return;
     auto rows = load.rows ? std::move(load.rows) : StoreRows(*store, load.info);
     TNoiseSums sums;
@@ -251,14 +254,14 @@ void EndProfileWith(const std::string& message, TNoiseProfile& profile) {
 }
 
 // A run, with or without further scans.
-TRunResult RunWith(const std::string& path, TRunReporter& reporter, const TRunOptions& options,
+TRunResult RunWith(const TImageSource& source, TRunReporter& reporter, const TRunOptions& options,
                    TFurtherScans* further) {
   if (options.profile) *options.profile = {};
   reporter.AddLogLine(RunText::kStartLine);
   reporter.SetRunCaption(RunText::kBusyCaption);
   TRunResult result;
   try {
-    result = TRun(reporter, options, further).LoadAndMeasure(path);
+    result = TRun(reporter, options, further).LoadAndMeasure(source);
   } catch (const Exception& error) {
     // The statistics stage's error goes on to the caller's error report; the
     // button must not stay "Working", and the profile says what happened.
@@ -276,12 +279,16 @@ TRunResult RunWith(const std::string& path, TRunReporter& reporter, const TRunOp
 }  // namespace
 
 TRunResult RunAnalysis(const std::string& path, TRunReporter& reporter, const TRunOptions& options) {
-  return RunWith(path, reporter, options, nullptr);
+  return RunWith(TImageSource::File(path), reporter, options, nullptr);
 }
 
-TRunResult RunAnalysisWithFurtherScans(const std::string& path, TRunReporter& reporter, const TRunOptions& options,
+TRunResult RunAnalysis(const TImageSource& source, TRunReporter& reporter, const TRunOptions& options) {
+  return RunWith(source, reporter, options, nullptr);
+}
+
+TRunResult RunAnalysisWithFurtherScans(const TImageSource& source, TRunReporter& reporter, const TRunOptions& options,
                                        TFurtherScans& further) {
-  return RunWith(path, reporter, options, &further);
+  return RunWith(source, reporter, options, &further);
 }
 
 }  // namespace mottlex

@@ -4,12 +4,15 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "image/ImageRegion.h"
 #include "image/ImageStore.h"
 #include "image/TileGrid.h"
 #include "Outcomes.h"
 #include "output/ResultFile.h"
+#include "run/ImageSource.h"
+#include "RunMessages.h"
 #include "RunReporter.h"
 #include "stats/NoiseProfile.h"
 #include "stats/NoiseSpectrum.h"
@@ -26,8 +29,13 @@ struct TRunOptions {
   // has not reached its grain length by then (reading the image once more):
   // for tables, which show the grain length but no longer lags.
   bool longLagsForGrainOnly = false;
+  // With longLagsForGrainOnly: the lags the first reading gathers (at least
+  // the result file's), for callers that show more lags than the file's.
+  int firstReadingLags = kResultLags;
   // Where the result file goes; empty: no file.
   std::string resultFile = kResultFileName;
+  // Also the result file's bytes, whether a file is written or not.
+  std::string* resultText = nullptr;
   // The pixel store a bitmap loads into. Runs on other threads give their
   // own, and their images are streamed from it, leaving the program's grid
   // alone; with `grid` too, an image in the store is measured in that grid
@@ -61,11 +69,17 @@ struct TRunResult {
   std::optional<TNoiseOutcome> noise;
   // Why a run on repeat scans refused them (RunRepeatAnalysis), when it did.
   std::optional<TRepeatOutcome> repeat;
+  // What the run logged of how it ended, in order (a refusal of repeat scans
+  // names the scan after the scan's own message), with the English texts.
+  std::vector<TOutcomeReport> reports;
 };
 
 // Runs the analysis on the image at `path`. Every message, caption and field
 // change goes through `reporter`. Throws EInvalidOp when the image is too
 // small to measure (after setting the caption back to "Execute").
 TRunResult RunAnalysis(const std::string& path, TRunReporter& reporter, const TRunOptions& options = {});
+
+// The same on an image from anywhere: a file, or samples in memory.
+TRunResult RunAnalysis(const TImageSource& source, TRunReporter& reporter, const TRunOptions& options = {});
 
 }  // namespace mottlex

@@ -1,7 +1,6 @@
 #include "run/FurtherScans.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "stats/NoiseSplit.h"
 #include "VectorClones.h"
@@ -47,7 +46,7 @@ std::string DepthText(const TImageInfo& info) {
 }
 
 TScansRefusal RefusalOf(TRepeatOutcome outcome, const std::vector<std::string>& fields) {
-  return {outcome, {ReportOf(outcome, fields)}};
+  return {outcome, {ReportOf(outcome, fields)}, std::nullopt};
 }
 
 // The largest lag up to `lags` whose windows in both directions hold two
@@ -92,29 +91,30 @@ class TFurtherScans::TSideBySide final : public TRowReader {
   TFurtherScans& further_;
 };
 
-TFurtherScans::TFurtherScans(std::vector<std::string> paths, std::optional<TImageRegion> region,
+TFurtherScans::TFurtherScans(std::vector<TImageSource> scans, std::optional<TImageRegion> region,
                              TRepeatProfile& profile)
-    : paths_(std::move(paths)), region_(region), profile_(profile) {}
+    : sources_(std::move(scans)), region_(region), profile_(profile) {}
 
 TFurtherScans::~TFurtherScans() = default;
 
 std::optional<TScansRefusal> TFurtherScans::CheckCount() const {
-  if (paths_.size() < 2) return RefusalOf(TRepeatOutcome::TooFewScans, {});
-  if (paths_.size() > kMaxSummedImages) {
+  if (sources_.size() < 2) return RefusalOf(TRepeatOutcome::TooFewScans, {});
+  if (sources_.size() > kMaxSummedImages) {
     return RefusalOf(TRepeatOutcome::TooManyScans, {std::to_string(kMaxSummedImages)});
   }
   return std::nullopt;
 }
 
 std::optional<TScansRefusal> TFurtherScans::Open(const TLoadResult& first) {
-  for (std::size_t k = 1; k < paths_.size(); ++k) {
+  for (std::size_t k = 1; k < sources_.size(); ++k) {
     auto scan = std::make_unique<TScan>();
     scan->store.reset(new TGrayImage);  // left uninitialised: only a stored bitmap's rows are touched
-    scan->load = LoadGrayImage(paths_[k], *scan->store);
+    scan->load = sources_[k].Load(*scan->store);
     const int number = static_cast<int>(k);
     if (scan->load.outcome != TLoadOutcome::Loaded) {
       TScansRefusal refusal = NotMeasured(number);
       refusal.lines.insert(refusal.lines.begin(), ReportOf(scan->load.outcome));
+      refusal.scanLoad = scan->load.outcome;
       return refusal;
     }
     if (std::optional<TScansRefusal> refusal = Check(number, scan->load, first)) return refusal;
@@ -160,9 +160,7 @@ std::optional<TScansRefusal> TFurtherScans::ChooseRowOrder(const TLoadResult& fi
   return std::nullopt;
 }
 
-std::string TFurtherScans::NameOf(int scan) const {
-  return std::filesystem::path(paths_[static_cast<std::size_t>(scan)]).filename().string();
-}
+std::string TFurtherScans::NameOf(int scan) const { return sources_[static_cast<std::size_t>(scan)].Name(); }
 
 TScansRefusal TFurtherScans::NotMeasured(int scan) const {
   return RefusalOf(TRepeatOutcome::ScanNotMeasured, {std::to_string(scan + 1), NameOf(scan)});

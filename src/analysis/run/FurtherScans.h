@@ -18,6 +18,7 @@
 #include "Outcomes.h"
 #include "RunMessages.h"
 #include "run/AnalysisRun.h"
+#include "run/ImageSource.h"
 #include "run/RowHandOff.h"
 #include "stats/NoiseSums.h"
 #include "stats/RepeatProfile.h"
@@ -28,12 +29,14 @@ namespace mottlex {
 struct TScansRefusal {
   TRepeatOutcome outcome = TRepeatOutcome::ScanNotMeasured;
   std::vector<TOutcomeReport> lines;
+  // A further scan's own load outcome, when that is why.
+  std::optional<TLoadOutcome> scanLoad;
 };
 
 class TFurtherScans {
  public:
-  // `paths`: every scan, the first included. The split goes to `profile`.
-  TFurtherScans(std::vector<std::string> paths, std::optional<TImageRegion> region, TRepeatProfile& profile);
+  // `scans`: every scan, the first included. The split goes to `profile`.
+  TFurtherScans(std::vector<TImageSource> scans, std::optional<TImageRegion> region, TRepeatProfile& profile);
   ~TFurtherScans();
   TFurtherScans(const TFurtherScans&) = delete;
   TFurtherScans& operator=(const TFurtherScans&) = delete;
@@ -92,10 +95,10 @@ class TFurtherScans {
     return reinterpret_cast<Sample*>(row + scanRowOffset_) + scan * static_cast<std::size_t>(width_);
   }
 
-  std::vector<std::string> paths_;
+  std::vector<TImageSource> sources_;
   std::optional<TImageRegion> region_;
   TRepeatProfile& profile_;
-  std::vector<std::unique_ptr<TScan>> scans_;  // the further scans: paths_[1..]
+  std::vector<std::unique_ptr<TScan>> scans_;  // the further scans: sources_[1..]
   bool topLineFirst_ = false;
   int failedScan_ = 0;
   std::int32_t width_ = 0;
@@ -108,9 +111,9 @@ class TFurtherScans {
   std::unique_ptr<TRowHandOff> handOff_;
 };
 
-// RunAnalysis on `path`, the first of several scans, with `further` read
+// RunAnalysis on `source`, the first of several scans, with `further` read
 // beside it.
-TRunResult RunAnalysisWithFurtherScans(const std::string& path, TRunReporter& reporter, const TRunOptions& options,
+TRunResult RunAnalysisWithFurtherScans(const TImageSource& source, TRunReporter& reporter, const TRunOptions& options,
                                        TFurtherScans& further);
 
 }  // namespace mottlex

@@ -8,6 +8,7 @@
 
 #include "RunReporter.h"
 #include "run/AnalysisRun.h"
+#include "run/ImageSource.h"
 #include "stats/RepeatProfile.h"
 
 namespace mottlex {
@@ -22,5 +23,9 @@ namespace mottlex {
 // Throws EInvalidOp as RunAnalysis does, `split` then holding the message.
 TRunResult RunRepeatAnalysis(const std::vector<std::string>& paths, TRunReporter& reporter, TRepeatProfile& split,
                              const TRunOptions& options = {});
+
+// The same on scans from anywhere: files, or samples in memory.
+TRunResult RunRepeatAnalysisOf(const std::vector<TImageSource>& scans, TRunReporter& reporter,
+                               TRepeatProfile& split, const TRunOptions& options = {});
 
 }  // namespace mottlex

@@ -1,5 +1,6 @@
 #include "stats/ExactDecimal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -27,6 +28,27 @@ std::string ScaledIntegerText(mpz_class k, int decimals) {
     text += padded.substr(point);
   }
   return text;
+}
+
+// ---- To doubles ----------------------------------------------------------------
+
+// A double's significand holds 53 bits; its last bit lies at 2^-1074 at the
+// lowest (subnormal numbers).
+constexpr long kSignificandBits = 53;
+constexpr long kLowestBit = -1074;
+
+long BitLength(const mpz_class& value) { return static_cast<long>(mpz_sizeinbase(value.get_mpz_t(), 2)); }
+
+mpz_class TimesPowerOfTwo(const mpz_class& value, long exponent) {
+  mpz_class result;
+  mpz_mul_2exp(result.get_mpz_t(), value.get_mpz_t(), static_cast<mp_bitcnt_t>(exponent));
+  return result;
+}
+
+// m * 2^exponent as a double: exact while m has at most 53 bits, infinity
+// past the largest double.
+double Scaled(const mpz_class& m, long exponent) {
+  return std::ldexp(m.get_d(), static_cast<int>(std::clamp(exponent, -2 * 1074L, 2 * 1024L)));
 }
 
 // Rounds the non-negative rational p / q to the nearest integer, ties to even.
@@ -90,6 +112,50 @@ std::string ExactDecimal(const TExactRational& value, int decimals) {
   return ScaledIntegerText(negative ? mpz_class(-k) : k, decimals);
 }
 
-double RootToDouble(const TExactRational& square) { return std::sqrt(square.get_d()); }
+// value = p / q = m * 2^e with m of 53 bits (fewer for a subnormal), m rounded
+// from the exact quotient p / (q 2^e).
+double NearestDouble(const TExactRational& value) {
+  const int sign = sgn(value);
+  if (sign == 0) return 0;
+  const mpz_class p = abs(value.get_num());
+  const mpz_class& q = value.get_den();
+  long exponent = std::max(BitLength(p) - BitLength(q) - kSignificandBits, kLowestBit);
+  mpz_class m;
+  for (;;) {
+    const mpz_class numerator = exponent < 0 ? TimesPowerOfTwo(p, -exponent) : p;
+    const mpz_class denominator = exponent > 0 ? TimesPowerOfTwo(q, exponent) : q;
+    m = RoundHalfEven(numerator, denominator);
+    // The estimate of the exponent may be one low: then m has 54 bits.
+    if (BitLength(m) <= kSignificandBits) break;
+    ++exponent;
+  }
+  return sign * Scaled(m, exponent);
+}
+
+// sqrt(p / q) = m * 2^e with m of 53 bits: m = isqrt(floor(X)) for
+// X = p / (q 4^e), rounded up when X > (m + 1/2)^2, a tie to the even m.
+double NearestRootDouble(const TExactRational& square) {
+  if (sgn(square) <= 0) return 0;
+  const mpz_class& p = square.get_num();
+  const mpz_class& q = square.get_den();
+  // X lies in (2^104, 2^107): its root has 53 or 54 bits.
+  const long logX = BitLength(p) - BitLength(q) - 2 * kSignificandBits + 1;
+  long exponent = std::max(logX >= 0 ? logX / 2 : -((1 - logX) / 2), kLowestBit);
+  for (;;) {
+    const mpz_class numerator = exponent < 0 ? TimesPowerOfTwo(p, -2 * exponent) : p;
+    const mpz_class denominator = exponent > 0 ? TimesPowerOfTwo(q, 2 * exponent) : q;
+    const mpz_class floorX = numerator / denominator;
+    mpz_class m;
+    mpz_sqrt(m.get_mpz_t(), floorX.get_mpz_t());
+    if (BitLength(m) > kSignificandBits) {
+      ++exponent;
+      continue;
+    }
+    const mpz_class odd = 2 * m + 1;
+    const int side = cmp(4 * numerator, odd * odd * denominator);
+    if (side > 0 || (side == 0 && mpz_odd_p(m.get_mpz_t()))) ++m;
+    return Scaled(m, exponent);
+  }
+}
 
 }  // namespace mottlex

@@ -1,7 +1,8 @@
 // Statistics printed straight from exact integer sums, every digit correctly
 // rounded from the exact value: for figures outside the result file (tiles,
 // repeat scans), whose definitions combine several windows' sums. The result
-// file keeps its own rounding points (StatisticFormulas.h).
+// file keeps its own rounding points (StatisticFormulas.h). Also the one way
+// from an exact value to a double: the nearest one.
 #pragma once
 
 #include <gmpxx.h>
@@ -33,7 +34,11 @@ std::string RootDecimal(const TExactRational& square, int decimals);
 // `value` with `decimals` decimals, correctly rounded, ties to even.
 std::string ExactDecimal(const TExactRational& value, int decimals);
 
-// The nearest double to the square root, for plots and comparisons.
-double RootToDouble(const TExactRational& square);
+// The double nearest to `value`, ties to even (GMP's own conversion
+// truncates); beyond the largest double, infinity.
+double NearestDouble(const TExactRational& value);
+
+// The double nearest to the square root of `square` (>= 0), ties to even.
+double NearestRootDouble(const TExactRational& square);
 
 }  // namespace mottlex

@@ -28,6 +28,11 @@ TGrainLength GrainLengthOf(const std::vector<double>& ratios) {
   return {};
 }
 
+std::optional<double> GrainMicrometres(const TGrainLength& grain, double pixelsPerMetre) {
+  if (!grain.reached || !(pixelsPerMetre > 0)) return std::nullopt;
+  return grain.pixels * 1e6 / pixelsPerMetre;
+}
+
 namespace {
 
 TLagStatistic StatisticOf(const TWindowSums& window, double overall, TFormulaRoute route) {
@@ -43,6 +48,7 @@ void FillProfile(const TNoiseSums& sums, int lags, TNoiseProfile& profile) {
                             : 0;
   profile.overallDeviation = OverallDeviation(sums.overall, sums.route);
   profile.overallCount = sums.overall.count;
+  profile.sums = std::make_shared<const TNoiseSums>(sums);
   profile.lags.clear();
   profile.grainVertical.reset();
   profile.grainHorizontal.reset();

@@ -50,6 +50,10 @@ struct TGrainLength {
 // Reads the grain length off ratios[0] = R1, ratios[1] = R2, ...
 TGrainLength GrainLengthOf(const std::vector<double>& ratios);
 
+// A reached grain length in micrometres at `pixelsPerMetre` along its
+// direction; nothing when unreached or without a resolution.
+std::optional<double> GrainMicrometres(const TGrainLength& grain, double pixelsPerMetre);
+
 struct TNoiseProfile {
   // Whether the numbers below belong to the last run: its image was measured
   // (noise or none). Otherwise `message` says why there are none.
@@ -69,6 +73,9 @@ struct TNoiseProfile {
   double overallDeviation = 0;
   std::int64_t overallCount = 0;
   std::vector<TProfileLag> lags;  // lag 1..L; empty without noise
+  // The sums the numbers come from (lags 1..L at least), for figures made
+  // from their exact values (ExactFiguresOf). Shared, as the picture is.
+  std::shared_ptr<const TNoiseSums> sums;
   std::optional<TGrainLength> grainVertical;
   std::optional<TGrainLength> grainHorizontal;
   // The window's picture of the measured image, when the run was asked for

@@ -48,7 +48,7 @@ int LagsBelowZero(const std::vector<TRepeatLag>& lags) {
 double TSplitFigure::Value() const {
   if (!available) return std::numeric_limits<double>::quiet_NaN();
   if (sgn(square) <= 0) return 0;
-  return RootToDouble(square);
+  return NearestRootDouble(square);
 }
 
 void FillRepeatProfile(const TNoiseSplit& split, int lags, TRepeatProfile& profile) {
@@ -66,11 +66,16 @@ void FillRepeatProfile(const TNoiseSplit& split, int lags, TRepeatProfile& profi
   profile.fixedGrainHorizontal = GrainOf(profile.lags, &TSplitLagDirection::fixedRatio, &TRepeatLag::horizontal);
 
   profile.notes.clear();
-  if (sgn(split.overall.temporal) == 0) profile.notes.push_back(RepeatNote(TRepeatNote::NoTemporalNoise));
-  if (sgn(split.overall.fixed) == 0) profile.notes.push_back(RepeatNote(TRepeatNote::NoFixedPattern));
-  if (profile.fixed.BelowZero()) profile.notes.push_back(RepeatNote(TRepeatNote::FixedPatternBelowZero));
+  profile.englishNotes.clear();
+  const auto note = [&profile](TRepeatNote which, const std::vector<std::string>& fields = {}) {
+    profile.notes.push_back(RepeatNote(which, fields));
+    profile.englishNotes.push_back(RepeatNoteInEnglish(which, fields));
+  };
+  if (sgn(split.overall.temporal) == 0) note(TRepeatNote::NoTemporalNoise);
+  if (sgn(split.overall.fixed) == 0) note(TRepeatNote::NoFixedPattern);
+  if (profile.fixed.BelowZero()) note(TRepeatNote::FixedPatternBelowZero);
   if (const int below = LagsBelowZero(profile.lags); below > 0) {
-    profile.notes.push_back(RepeatNote(TRepeatNote::FixedLagsBelowZero, {std::to_string(below)}));
+    note(TRepeatNote::FixedLagsBelowZero, {std::to_string(below)});
   }
 }
 

@@ -69,6 +69,7 @@ struct TRepeatProfile {
   // What the reader must know to trust the figures (texts of the message
   // table): a fixed-pattern variance below zero, scans without temporal noise.
   std::vector<std::string> notes;
+  std::vector<std::string> englishNotes;  // the same in English
 
   int Scans() const { return static_cast<int>(scanPaths.size()); }
 };

@@ -64,6 +64,18 @@ struct TTileFigures {
 
 TTileFigures TileFiguresOf(const TTileMap& map, std::int64_t index);
 
+// The same figures as the nearest doubles of their exact values; NaN where
+// the text is empty.
+struct TTileValues {
+  std::int64_t count = 0;
+  double mean = 0;
+  double deviation = 0;
+  double ratioVertical = 0;
+  double ratioHorizontal = 0;
+};
+
+TTileValues TileValuesOf(const TTileMap& map, std::int64_t index);
+
 // The nearest doubles (within a few units of the last place), for plots.
 double TileMean(const TTileMap& map, std::int64_t index);
 double TileDeviation(const TTileMap& map, std::int64_t index);
@@ -87,5 +99,21 @@ struct TTileSummary {
 };
 
 TTileSummary TileSummaryOf(const TTileMap& map);
+
+// The summary's figures as the nearest doubles of their exact values; NaN
+// where the text is empty.
+struct TTileSummaryValues {
+  std::int64_t tiles = 0;
+  double meanOfMeans = 0;
+  double deviationRms = 0;
+  double deviationOfMeans = 0;
+  double lowestDeviation = 0;
+  double highestDeviation = 0;
+  double highestOverLowest = 0;
+  std::int64_t lowestTile = 0;
+  std::int64_t highestTile = 0;
+};
+
+TTileSummaryValues TileSummaryValuesOf(const TTileMap& map);
 
 }  // namespace mottlex

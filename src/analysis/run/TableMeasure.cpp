@@ -1,12 +1,10 @@
-#include "TableMeasure.h"
+#include "run/TableMeasure.h"
 
 #include <exception>
 #include <filesystem>
 
 #include "Exceptions.h"
-#include "output/SpectrumTable.h"
 #include "run/AnalysisRun.h"
-#include "TextFile.h"
 
 namespace mottlex {
 namespace {
@@ -33,10 +31,6 @@ std::string EachResultFile(const std::string& folder, const std::string& file) {
   return (std::filesystem::path(folder) / (std::filesystem::path(file).filename().string() + ".csv")).string();
 }
 
-std::string EachSpectrumFile(const std::string& folder, const std::string& file) {
-  return (std::filesystem::path(folder) / (std::filesystem::path(file).filename().string() + ".spectrum.csv")).string();
-}
-
 TImageMeasurement MeasureForTable(const std::string& file, const TTableSettings& settings, TGrayImage& store) {
   TImageMeasurement measurement;
   TSizeReporter reporter(measurement);
@@ -57,13 +51,6 @@ TImageMeasurement MeasureForTable(const std::string& file, const TTableSettings&
   } catch (const std::exception& error) {  // out of memory: this image fails, the table goes on
     measurement.failed = true;
     measurement.profile.message = error.what();
-  }
-  // An image whose spectrum file cannot be written fails with that reason.
-  if (!measurement.failed && settings.spectrumFolder && measurement.profile.spectrum) {
-    const std::string problem = WriteTextFile(EachSpectrumFile(*settings.spectrumFolder, file),
-                                              SpectrumTableText(*measurement.profile.spectrum));
-    measurement.failed = !problem.empty();
-    if (measurement.failed) measurement.profile.message = problem;
   }
   measurement.message = measurement.profile.message;
   return measurement;

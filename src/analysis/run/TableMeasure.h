@@ -12,7 +12,7 @@
 #include "stats/NoiseSpectrum.h"
 #include "Outcomes.h"
 #include "RunReporter.h"
-#include "TableRow.h"
+#include "output/TableRow.h"
 
 namespace mottlex {
 
@@ -22,20 +22,16 @@ struct TTableSettings {
   std::optional<std::string> eachFolder;  // where each image's result file goes
   std::optional<TTileSize> tiles;             // the tile summary's columns, with this size
   std::optional<TSpectrumSettings> spectrum;  // the peak columns
-  std::optional<std::string> spectrumFolder;  // where each image's spectrum file goes
 
   TTableColumns Columns() const { return {tiles.has_value(), spectrum.has_value()}; }
 };
 
 // `file` measured with `store` (a loaded bitmap's pixels); never throws for a
-// failed image: the failure is in the measurement.
+// failed image: the failure is in the measurement. Nothing is written but
+// the --each result file.
 TImageMeasurement MeasureForTable(const std::string& file, const TTableSettings& settings, TGrayImage& store);
 
 // The result file an image gets under --each: DIR/<its file name>.csv.
 std::string EachResultFile(const std::string& folder, const std::string& file);
-
-// The spectrum file an image gets under --spectrum DIR:
-// DIR/<its file name>.spectrum.csv.
-std::string EachSpectrumFile(const std::string& folder, const std::string& file);
 
 }  // namespace mottlex

@@ -1,4 +1,4 @@
-#include "TableInputs.h"
+#include "run/TableInputs.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,0 +1,23 @@
+#include "run/ImageSource.h"
+
+#include <filesystem>
+
+#include "run/AbsolutePath.h"
+
+namespace mottlex {
+
+TImageSource TImageSource::File(std::string path) { return TImageSource(std::move(path), nullptr, ""); }
+
+TImageSource TImageSource::InMemory(TOpen open, std::string name) {
+  return TImageSource("", std::move(open), std::move(name));
+}
+
+TLoadResult TImageSource::Load(TGrayImage& store) const { return open_ ? open_() : LoadGrayImage(path_, store); }
+
+std::string TImageSource::Recorded() const { return open_ ? name_ : AbsolutePath(path_); }
+
+std::string TImageSource::Name() const {
+  return open_ ? name_ : std::filesystem::path(path_).filename().string();
+}
+
+}  // namespace mottlex

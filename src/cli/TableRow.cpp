@@ -20,7 +20,7 @@ std::string HeaderText(TTableColumns columns) {
   if (columns.tiles) {
     for (const std::string& column : TileSummaryColumns()) header += "," + column;
   }
-  if (columns.spectrum) header += ",peak_v,period_v_px,peak_h,period_h_px";
+  if (columns.spectrum) header += ",peak_v,period_v_px,peak_h,period_h_px,excess_v_db,excess_h_db";
   return header + "\n";
 }
 
@@ -52,12 +52,14 @@ std::vector<std::string> NumberFields(const TImageMeasurement& measurement) {
   return fields;
 }
 
-// peak_v, period_v_px, peak_h, period_h_px.
+// peak_v, period_v_px, peak_h, period_h_px, excess_v_db, excess_h_db.
 std::vector<std::string> PeakFields(const TImageMeasurement& measurement) {
   const TNoiseProfile& profile = measurement.profile;
-  if (measurement.failed || !profile.measured || !profile.spectrum) return std::vector<std::string>(4);
+  if (measurement.failed || !profile.measured || !profile.spectrum) return std::vector<std::string>(6);
   std::vector<std::string> fields = StrongestPeakFields(profile.spectrum->vertical);
   for (std::string& field : StrongestPeakFields(profile.spectrum->horizontal)) fields.push_back(std::move(field));
+  fields.push_back(StrongestPeakExcess(profile.spectrum->vertical));
+  fields.push_back(StrongestPeakExcess(profile.spectrum->horizontal));
   return fields;
 }
 

@@ -25,7 +25,7 @@ TDirectionSpectrum Direction(int peakBin) {
   std::vector<double> sums(129);
   for (int k = 1; k <= 128; ++k) sums[k] = 256.0 * 100 * (10 + 200 * std::exp(-k / 6.0));
   sums[peakBin] *= 30;
-  return SpectrumOf(sums, 256, 100, 23622, {});
+  return SpectrumOf(sums, 256, 100, 23622);
 }
 
 TNoiseProfile BandedProfile() {
@@ -33,7 +33,9 @@ TNoiseProfile BandedProfile() {
   profile.measured = true;
   profile.message = "Success!!";
   profile.imagePath = "/scans/banded scan.png";
-  profile.spectrum = TNoiseSpectrum{Direction(5), Direction(64)};
+  TNoiseSpectrum spectrum{Direction(5), Direction(64)};
+  FindSpectrumPeaks(spectrum, {}, {}, {});
+  profile.spectrum = spectrum;
   return profile;
 }
 

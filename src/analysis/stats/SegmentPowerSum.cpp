@@ -59,6 +59,23 @@ void AddPowers(const double (*transformed)[2], int count, int bins, double* high
   }
 }
 
+// The same for |X_k|^4, the squares the spread of the segments' powers
+// comes from. Apart from AddPowers so that the power sums stay as they were.
+MOTTLEX_VECTOR_CLONES
+void AddSquaredPowers(const double (*transformed)[2], int count, int bins, double* high, double* low) {
+  for (int s = 0; s < count; ++s, transformed += bins) {
+    for (int k = 0; k < bins; ++k) {
+      const double power = transformed[k][0] * transformed[k][0] + transformed[k][1] * transformed[k][1];
+      const double square = power * power;
+      const double sum = high[k] + square;
+      const double part = sum - high[k];
+      const double error = (high[k] - (sum - part)) + (square - part);
+      high[k] = sum;
+      low[k] += error;
+    }
+  }
+}
+
 }  // namespace
 
 TSegmentPowerSum::TSegmentPowerSum(int length, std::int64_t expectedSegments)
@@ -70,7 +87,9 @@ TSegmentPowerSum::TSegmentPowerSum(int length, std::int64_t expectedSegments)
       in_(AllocateReal(static_cast<std::size_t>(distance_) * batch_)),
       out_(AllocateComplex(static_cast<std::size_t>(bins_) * batch_)),
       high_(bins_, 0.0),
-      low_(bins_, 0.0) {}
+      low_(bins_, 0.0),
+      squaresHigh_(bins_, 0.0),
+      squaresLow_(bins_, 0.0) {}
 
 void TSegmentPowerSum::TFree::operator()(void* array) const { FreeFftArray(array); }
 
@@ -93,6 +112,7 @@ void TSegmentPowerSum::TransformBatch() {
             in_.get() + static_cast<std::size_t>(batch_) * distance_, 0.0);
   fftw_execute_dft_r2c(plan_, in_.get(), out_.get());
   AddPowers(out_.get(), filled_, bins_, high_.data(), low_.data());
+  AddSquaredPowers(out_.get(), filled_, bins_, squaresHigh_.data(), squaresLow_.data());
   filled_ = 0;
 }
 
@@ -100,6 +120,12 @@ std::vector<double> TSegmentPowerSum::Finish() {
   if (filled_ > 0) TransformBatch();
   std::vector<double> sums(bins_);
   for (int k = 0; k < bins_; ++k) sums[k] = high_[k] + low_[k];
+  return sums;
+}
+
+std::vector<double> TSegmentPowerSum::SquareSums() const {
+  std::vector<double> sums(bins_);
+  for (int k = 0; k < bins_; ++k) sums[k] = squaresHigh_[k] + squaresLow_[k];
   return sums;
 }
 

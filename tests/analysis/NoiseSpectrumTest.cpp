@@ -481,6 +481,30 @@ TEST(NoiseSpectrum, TheFileHasAHeaderThenEveryBinVerticalFirst) {
   EXPECT_EQ(SignificantDigits(2), "2");
 }
 
+// A peak's amplitude has one decimal from 1 on and two significant digits
+// below, counted on the value as rounded to them.
+TEST(NoiseSpectrum, PeakAmplitudesKeepTheirRoundingRuleAtEveryDecade) {
+  const std::pair<double, const char*> cases[] = {
+      {127.5, "127.5"}, {12.34, "12.3"}, {1, "1.0"},        {0.996, "1.0"},       {0.994, "0.99"},
+      {0.95, "0.95"},   {0.0996, "0.10"}, {0.0994, "0.099"}, {0.00123, "0.0012"}, {0, "0.0"},
+  };
+  for (const auto& [amplitude, text] : cases) EXPECT_EQ(AmplitudeText(amplitude), text) << amplitude;
+  TDirectionSpectrum spectrum;
+  spectrum.segmentLength = 256;
+  TSpectrumPeak peak;
+  peak.frequency = 0.125;
+  peak.amplitude = 0.996;
+  peak.excessDb = 18.24;
+  peak.varianceShare = 0.306;
+  EXPECT_EQ(PeakText(spectrum, peak),
+            "0.12500 c/px, period 8.00 px, amplitude 1.0, +18.2 dB over the background, 30.6 % of the variance");
+  EXPECT_EQ(LongPeriodText(spectrum), "");
+  spectrum.risesAtSegmentLength = true;
+  spectrum.pixelsPerMetre = 23622;
+  EXPECT_EQ(LongPeriodText(spectrum), "the power rises towards periods of 256 px (10.84 mm) and longer, beyond the "
+                                      "segment: a longer segment resolves them");
+}
+
 TEST(NoiseSpectrum, IsLeftEmptyWhenTheReadingStopsEarly) {
   TScratchDirectory folder;
   std::vector<std::uint8_t> png = PngOf(BandedPicture(100, 100));

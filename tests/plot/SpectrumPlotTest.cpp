@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,11 @@ TEST(SpectrumPlotFile, DrawsBothSpectraAndLabelsEachPeakWithItsPeriod) {
   EXPECT_TRUE(text.contains("51.20 px (2.17 mm)"));
   EXPECT_TRUE(text.contains("4.00 px (0.17 mm)"));
   EXPECT_TRUE(text.contains("Tate (vertical), L = 256"));
+  // The backgrounds, dashed, and the legend that says so.
+  EXPECT_TRUE(text.contains("dashed: the background the peaks stand on"));
+  std::ifstream file(svg);
+  const std::string drawing((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(drawing.find("stroke-dasharray"), std::string::npos);
   EXPECT_TRUE(text.contains("frequency (cycles per pixel)"));
 }
 

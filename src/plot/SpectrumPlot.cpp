@@ -194,11 +194,12 @@ class TSpectrumPainter {
 
   // The continuum the peaks are measured against: a thin dashed line in a
   // dark shade of the direction's colour, over its curve where they meet
-  // and under its peaks.
+  // and under its peaks; from bin 2, the first that can be a peak (bin 1's
+  // background is reached from one side only).
   void PaintBackground(const TDirection& direction) {
     const TDirectionSpectrum& spectrum = Spectrum()->*direction.spectrum;
     QPolygonF points;
-    for (std::size_t k = 1; k < spectrum.background.size(); ++k) {
+    for (std::size_t k = 2; k < spectrum.background.size(); ++k) {
       points << QPointF(X(spectrum.FrequencyOf(static_cast<int>(k))), Y(spectrum.background[k]));
     }
     painter_.save();

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "PatternFields.h"
@@ -61,8 +62,16 @@ void FalseAlarms() {
     for (const double blur : {1.0, 2.0, 3.0, 5.0, 8.0, 10.0, 13.0, 16.0, 20.0, 25.0, 30.0, 40.0}) {
       for (unsigned seed = 0; seed < 4; ++seed) {
         const TField field = BlurredNoise(side, side, blur, 50000 + 100 * seed + static_cast<unsigned>(blur));
-        Count(SpectrumOfSamples(SamplesOf(field, 128, 12, 8), side, side), mottle);
-        Count(SpectrumOfSamples(SamplesOf(field, 30000, 3000, 16), side, side), mottle);
+        for (const auto& [bits, level, scale] : {std::tuple{8, 128.0, 12.0}, std::tuple{16, 30000.0, 3000.0}}) {
+          const TNoiseSpectrum spectrum = SpectrumOfSamples(SamplesOf(field, level, scale, bits), side, side);
+          Count(spectrum, mottle);
+          for (const TDirectionSpectrum* d : {&spectrum.vertical, &spectrum.horizontal}) {
+            for (const mottlex::TSpectrumPeak& peak : d->peaks) {
+              std::printf("  a false peak: %d px, blur %g, seed %u, %d bits, %s: bin %d, %+.1f dB\n", side, blur, seed,
+                          bits, d == &spectrum.vertical ? "vertical" : "horizontal", peak.bin, peak.excessDb);
+            }
+          }
+        }
       }
     }
   }

@@ -109,27 +109,38 @@ class TPeakRule {
   struct TCandidate {
     int first = 0;
     int last = 0;
+    std::vector<char> leftOut;         // the bins its fits may not use
     std::vector<TBackgroundFit> fits;  // of bins first..last
     std::vector<double> backgrounds;
     double Excess(int bin, double power) const { return power / backgrounds[bin - first]; }
   };
 
   TCandidate CandidateOf(int first, int last) const {
-    TCandidate candidate{first, last, {}, {}};
+    TCandidate candidate{first, last, leftOut_, {}, {}};
     if (first == last) {
       candidate.fits = {fits_[first]};
       candidate.backgrounds = {background_[first]};
       return candidate;
     }
-    std::vector<char> leftOut = leftOut_;
-    std::fill(&leftOut[std::max(1, first - 1)], &leftOut[std::min(last_, last + 1)] + 1, 1);
+    std::fill(&candidate.leftOut[std::max(1, first - 1)], &candidate.leftOut[std::min(last_, last + 1)] + 1, 1);
     for (int c = first; c <= last; ++c) {
-      TBackgroundFit fit = FitBackgroundAt(logPower_, c, leftOut, settings_.neighbours);
+      TBackgroundFit fit = FitBackgroundAt(logPower_, c, candidate.leftOut, settings_.neighbours);
       if (fit.bins.empty()) fit = fits_[c];
       candidate.backgrounds.push_back(std::exp(fit.LogValue(logPower_)));
       candidate.fits.push_back(std::move(fit));
     }
     return candidate;
+  }
+
+  // The excess of `bin` beside `candidate` over a background fitted as the
+  // candidate's are: a pair's fits reach further out, and its neighbours
+  // are measured against the same reach (at the lowest bins, where the fit
+  // reaches one way only, that keeps a rise from passing for a peak).
+  double OutsideExcess(const TCandidate& candidate, int bin) const {
+    if (bin < 1 || bin > last_) return 0;
+    if (candidate.first == candidate.last) return Excess(bin);
+    const TBackgroundFit fit = FitBackgroundAt(logPower_, bin, candidate.leftOut, settings_.neighbours);
+    return fit.bins.empty() ? Excess(bin) : Power(bin) / std::exp(fit.LogValue(logPower_));
   }
 
   // The excess of `bin` in `candidate` when it passes the rule, else 0.
@@ -141,7 +152,10 @@ class TPeakRule {
       meanExcess += candidate.Excess(c, Power(c)) / (candidate.last - candidate.first + 1);
     }
     const double mark = std::sqrt(settings_.ratio);
-    if (meanExcess < mark * Excess(candidate.first - 1) || meanExcess < mark * Excess(candidate.last + 1)) return 0;
+    if (meanExcess < mark * OutsideExcess(candidate, candidate.first - 1) ||
+        meanExcess < mark * OutsideExcess(candidate, candidate.last + 1)) {
+      return 0;
+    }
     if (Significance(candidate, bin) < criticalZ_) return 0;
     return BackgroundTrusted(candidate, bin, std::log(excess)) ? excess : 0;
   }
@@ -231,7 +245,7 @@ class TPeakRule {
   // peaks found are out of every fit (the second pass), so that harmonics
   // nearby do not count as misfit.
   bool BackgroundTrusted(const TCandidate& candidate, int bin, double logExcess) const {
-    std::vector<char> leftOut = leftOut_;
+    std::vector<char> leftOut = candidate.leftOut;
     std::fill(&leftOut[std::max(1, candidate.first - 1)], &leftOut[std::min(last_, candidate.last + 1)] + 1, 1);
     double squares = 0;
     int count = 0;

@@ -181,15 +181,7 @@ class TSpectrumPainter {
 
   void PaintCurve(const TDirection& direction) {
     const TDirectionSpectrum& spectrum = Spectrum()->*direction.spectrum;
-    QPolygonF points;
-    for (std::size_t k = 1; k < spectrum.power.size(); ++k) {
-      points << QPointF(X(spectrum.FrequencyOf(static_cast<int>(k))), Y(spectrum.power[k]));
-    }
-    painter_.save();
-    painter_.setClipRect(frame_, Qt::IntersectClip);
-    painter_.setPen(QPen(direction.colour, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter_.drawPolyline(points);
-    painter_.restore();
+    PaintLine(spectrum, spectrum.power, 1, QPen(direction.colour, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   }
 
   // The continuum the peaks are measured against: a thin dashed line in a
@@ -198,13 +190,19 @@ class TSpectrumPainter {
   // background is reached from one side only).
   void PaintBackground(const TDirection& direction) {
     const TDirectionSpectrum& spectrum = Spectrum()->*direction.spectrum;
+    PaintLine(spectrum, spectrum.background, 2, BackgroundPen(direction));
+  }
+
+  // `values` (one per bin) from bin `first` on, within the frame.
+  void PaintLine(const TDirectionSpectrum& spectrum, const std::vector<double>& values, std::size_t first,
+                 const QPen& pen) {
     QPolygonF points;
-    for (std::size_t k = 2; k < spectrum.background.size(); ++k) {
-      points << QPointF(X(spectrum.FrequencyOf(static_cast<int>(k))), Y(spectrum.background[k]));
+    for (std::size_t k = first; k < values.size(); ++k) {
+      points << QPointF(X(spectrum.FrequencyOf(static_cast<int>(k))), Y(values[k]));
     }
     painter_.save();
     painter_.setClipRect(frame_, Qt::IntersectClip);
-    painter_.setPen(BackgroundPen(direction));
+    painter_.setPen(pen);
     painter_.drawPolyline(points);
     painter_.restore();
   }

@@ -43,10 +43,14 @@ void SubtractMeans(double* segment, int count, int length, int distance) {
 }
 
 // Adds |X_k|^2 of `count` transformed segments to high + low, bin by bin, in
-// Knuth's two-sum: high + power = sum + error exactly, the error kept in low.
-// Element by element, so every vector width gives the same digits.
+// Knuth's two-sum: high + power = sum + error exactly, the error kept in low;
+// and |X_k|^4, the squares the spread of the segments' powers comes from, to
+// squaresHigh + squaresLow the same way (in the same loop, which reads the
+// transforms once; the power sums do not depend on it). Element by element,
+// so every vector width gives the same digits.
 MOTTLEX_VECTOR_CLONES
-void AddPowers(const double (*transformed)[2], int count, int bins, double* high, double* low) {
+void AddPowers(const double (*transformed)[2], int count, int bins, double* high, double* low, double* squaresHigh,
+               double* squaresLow) {
   for (int s = 0; s < count; ++s, transformed += bins) {
     for (int k = 0; k < bins; ++k) {
       const double power = transformed[k][0] * transformed[k][0] + transformed[k][1] * transformed[k][1];
@@ -55,23 +59,12 @@ void AddPowers(const double (*transformed)[2], int count, int bins, double* high
       const double error = (high[k] - (sum - part)) + (power - part);
       high[k] = sum;
       low[k] += error;
-    }
-  }
-}
-
-// The same for |X_k|^4, the squares the spread of the segments' powers
-// comes from. Apart from AddPowers so that the power sums stay as they were.
-MOTTLEX_VECTOR_CLONES
-void AddSquaredPowers(const double (*transformed)[2], int count, int bins, double* high, double* low) {
-  for (int s = 0; s < count; ++s, transformed += bins) {
-    for (int k = 0; k < bins; ++k) {
-      const double power = transformed[k][0] * transformed[k][0] + transformed[k][1] * transformed[k][1];
       const double square = power * power;
-      const double sum = high[k] + square;
-      const double part = sum - high[k];
-      const double error = (high[k] - (sum - part)) + (square - part);
-      high[k] = sum;
-      low[k] += error;
+      const double squareSum = squaresHigh[k] + square;
+      const double squarePart = squareSum - squaresHigh[k];
+      const double squareError = (squaresHigh[k] - (squareSum - squarePart)) + (square - squarePart);
+      squaresHigh[k] = squareSum;
+      squaresLow[k] += squareError;
     }
   }
 }
@@ -111,8 +104,7 @@ void TSegmentPowerSum::TransformBatch() {
   std::fill(in_.get() + static_cast<std::size_t>(filled_) * distance_,
             in_.get() + static_cast<std::size_t>(batch_) * distance_, 0.0);
   fftw_execute_dft_r2c(plan_, in_.get(), out_.get());
-  AddPowers(out_.get(), filled_, bins_, high_.data(), low_.data());
-  AddSquaredPowers(out_.get(), filled_, bins_, squaresHigh_.data(), squaresLow_.data());
+  AddPowers(out_.get(), filled_, bins_, high_.data(), low_.data(), squaresHigh_.data(), squaresLow_.data());
   filled_ = 0;
 }
 

@@ -57,23 +57,30 @@ std::vector<double> FitContinuum(const std::vector<double>& logPower, const std:
 
 class TPeakRule {
  public:
-  TPeakRule(const std::vector<double>& power, int segmentLength, const TSpectrumEvidence& evidence,
-            const TPeakSettings& settings)
+  // Fits the continuum with no bin left out: the first pass.
+  TPeakRule(const std::vector<double>& power, int segmentLength, const TPeakSettings& settings)
       : power_(power),
         length_(segmentLength),
         last_(static_cast<int>(power.size()) - 1),
-        evidence_(evidence),
         settings_(settings),
-        criticalZ_(UpperNormalQuantile(kFalseAlarmRate / std::max(1, evidence.testedBins))) {}
+        logPower_(LogPowers(power)) {
+    if (logPower_.empty()) {
+      background_.assign(power_.size(), 0.0);
+    } else {
+      Fit(std::vector<char>(power_.size(), 0));
+    }
+  }
 
-  TPeakSearch Run() {
+  const std::vector<double>& Background() const { return background_; }
+
+  TPeakSearch Run(const TSpectrumEvidence& evidence) {
+    evidence_ = &evidence;
+    criticalZ_ = UpperNormalQuantile(kFalseAlarmRate / std::max(1, evidence.testedBins));
     TPeakSearch search;
-    logPower_ = LogPowers(power_);
     if (last_ < 2 || logPower_.empty()) {
-      search.background.assign(power_.size(), 0.0);
+      search.background = background_;
       return search;
     }
-    Fit(std::vector<char>(power_.size(), 0));
     std::vector<TSpectrumPeak> peaks = Detect();
     // Once more with the peaks' bins out of every fit: the background under
     // a peak then comes from beyond its skirts.
@@ -209,7 +216,7 @@ class TPeakRule {
     const double spread = SegmentsSpread(bin);
     double variance = 0;
     for (const auto& [j, coefficient] : coefficients) variance += coefficient * coefficient * spread * Together(j);
-    variance /= static_cast<double>(std::max<std::int64_t>(evidence_.segments, 1));
+    variance /= static_cast<double>(std::max<std::int64_t>(evidence_->segments, 1));
     return std::log(powerSum / backgroundSum) / std::sqrt(variance);
   }
 
@@ -217,8 +224,8 @@ class TPeakRule {
   // least that of Gaussian noise (a pattern in the bin itself spreads less).
   double SegmentsSpread(int bin) const {
     std::vector<double> around;
-    if (!evidence_.spread.empty()) {
-      for (int j : fits_[bin].bins) around.push_back(evidence_.spread[j]);
+    if (!evidence_->spread.empty()) {
+      for (int j : fits_[bin].bins) around.push_back(evidence_->spread[j]);
     }
     double median = 0;
     if (!around.empty()) {
@@ -235,8 +242,8 @@ class TPeakRule {
   // direction's continuum says; the floor (grain) does not.
   double Together(int bin) const {
     const double coloured = std::max(0.0, 1 - lowest_ / background_[bin]);
-    const double together = 1 + (std::max(evidence_.linesTogether, 1.0) - 1) * coloured * coloured;
-    return std::min(together, static_cast<double>(std::max<std::int64_t>(evidence_.segments, 1)));
+    const double together = 1 + (std::max(evidence_->linesTogether, 1.0) - 1) * coloured * coloured;
+    return std::min(together, static_cast<double>(std::max<std::int64_t>(evidence_->segments, 1)));
   }
 
   // The bins of `bin`'s fit, each fitted again from its own neighbours with
@@ -289,10 +296,10 @@ class TPeakRule {
   const std::vector<double>& power_;
   int length_;
   int last_;
-  const TSpectrumEvidence& evidence_;
   TPeakSettings settings_;
-  double criticalZ_;
   std::vector<double> logPower_;
+  const TSpectrumEvidence* evidence_ = nullptr;
+  double criticalZ_ = 0;
   std::vector<char> leftOut_;
   std::vector<TBackgroundFit> fits_;
   std::vector<double> background_;
@@ -303,14 +310,13 @@ class TPeakRule {
 
 TPeakSearch FindPeaks(const std::vector<double>& power, int segmentLength, const TSpectrumEvidence& evidence,
                       const TPeakSettings& settings) {
-  return TPeakRule(power, segmentLength, evidence, settings).Run();
+  return TPeakRule(power, segmentLength, settings).Run(evidence);
 }
 
 std::vector<double> BackgroundOf(const std::vector<double>& power, int neighbours) {
-  const std::vector<double> logPower = LogPowers(power);
-  if (logPower.empty()) return std::vector<double>(power.size(), 0.0);
-  std::vector<TBackgroundFit> fits;
-  return FitContinuum(logPower, std::vector<char>(power.size(), 0), neighbours, fits);
+  TPeakSettings settings;
+  settings.neighbours = neighbours;
+  return TPeakRule(power, 0, settings).Background();
 }
 
 std::vector<double> SegmentSpread(const TDirectionSpectrum& spectrum, const std::vector<double>& squareSums) {
@@ -345,21 +351,22 @@ void FindSpectrumPeaks(TNoiseSpectrum& spectrum, const std::vector<double>& vert
                        const std::vector<double>& horizontalSquareSums, const TPeakSettings& settings) {
   TDirectionSpectrum& vertical = spectrum.vertical;
   TDirectionSpectrum& horizontal = spectrum.horizontal;
-  const std::vector<double> verticalContinuum = BackgroundOf(vertical.power, settings.neighbours);
-  const std::vector<double> horizontalContinuum = BackgroundOf(horizontal.power, settings.neighbours);
+  TPeakRule verticalRule(vertical.power, vertical.segmentLength, settings);
+  TPeakRule horizontalRule(horizontal.power, horizontal.segmentLength, settings);
   const int tested = std::max<int>(1, static_cast<int>(vertical.power.size()) - 2) +
                      std::max<int>(1, static_cast<int>(horizontal.power.size()) - 2);
   // Neighbouring columns move together as the rows' spectrum says, and
   // neighbouring rows as the columns' spectrum says.
   const struct {
     TDirectionSpectrum& spectrum;
+    TPeakRule& rule;
     const std::vector<double>& squareSums;
     double linesTogether;
   } directions[] = {
-      {vertical, verticalSquareSums,
-       LinesMovingTogether(horizontal.power, horizontalContinuum, horizontal.segmentLength)},
-      {horizontal, horizontalSquareSums,
-       LinesMovingTogether(vertical.power, verticalContinuum, vertical.segmentLength)},
+      {vertical, verticalRule, verticalSquareSums,
+       LinesMovingTogether(horizontal.power, horizontalRule.Background(), horizontal.segmentLength)},
+      {horizontal, horizontalRule, horizontalSquareSums,
+       LinesMovingTogether(vertical.power, verticalRule.Background(), vertical.segmentLength)},
   };
   for (const auto& direction : directions) {
     TSpectrumEvidence evidence;
@@ -367,7 +374,7 @@ void FindSpectrumPeaks(TNoiseSpectrum& spectrum, const std::vector<double>& vert
     evidence.spread = SegmentSpread(direction.spectrum, direction.squareSums);
     evidence.linesTogether = direction.linesTogether;
     evidence.testedBins = tested;
-    TPeakSearch search = FindPeaks(direction.spectrum.power, direction.spectrum.segmentLength, evidence, settings);
+    TPeakSearch search = direction.rule.Run(evidence);
     direction.spectrum.background = std::move(search.background);
     direction.spectrum.peaks = std::move(search.peaks);
     direction.spectrum.risesAtSegmentLength = search.risesAtSegmentLength;

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "stats/NoiseSpectrum.h"
+#include "stats/SpectrumEvidence.h"
 
 namespace mottlex {
 
@@ -45,19 +46,6 @@ inline constexpr double kFalseAlarmRate = 1e-4;
 // A component holding less than this share of the variance is rounding
 // residue (an exact pattern leaves about 1e-30 in its empty bins), not noise.
 inline constexpr double kMinPeakShare = 1e-12;
-
-// What the rule knows of a direction besides its power.
-struct TSpectrumEvidence {
-  std::int64_t segments = 1;
-  // Per bin, the spread of one segment's |DFT_k|^2: its variance over its
-  // squared mean (1 for Gaussian noise, 2 at bin L/2). Empty: Gaussian.
-  std::vector<double> spread;
-  // How many segments move together at most: 1 when neighbouring rows (for
-  // the horizontal spectrum; columns for the vertical one) are independent.
-  double linesTogether = 1;
-  // The bins the significance's false-alarm rate is shared among.
-  int testedBins = 1;
-};
 
 struct TPeakSearch {
   std::vector<double> background;
@@ -71,16 +59,6 @@ TPeakSearch FindPeaks(const std::vector<double>& power, int segmentLength, const
 
 // The continuum of `power` with no bin left out: the rule's first fit.
 std::vector<double> BackgroundOf(const std::vector<double>& power, int neighbours);
-
-// The segments' spread per bin of a direction's spectrum, from the sums of
-// |DFT_k|^4 over the segments it averaged.
-std::vector<double> SegmentSpread(const TDirectionSpectrum& spectrum, const std::vector<double>& squareSums);
-
-// How many lines move together, from the other direction's spectrum: the
-// sum over lags of the squared autocorrelation of its continuum above its
-// floor (white noise: 1; a mottle of blur s: about 2.5 s).
-double LinesMovingTogether(const std::vector<double>& power, const std::vector<double>& background,
-                           int segmentLength);
 
 // Both directions: their backgrounds, peaks and rises, from the sums the
 // spectra were averaged from.

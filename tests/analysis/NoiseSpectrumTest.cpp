@@ -380,7 +380,11 @@ void ExpectSameSpectrum(const TNoiseSpectrum& a, const TNoiseSpectrum& b) {
     EXPECT_EQ((a.*direction).segmentLength, (b.*direction).segmentLength);
     EXPECT_EQ((a.*direction).segments, (b.*direction).segments);
     EXPECT_EQ((a.*direction).power, (b.*direction).power);
+    // The peak rule, and the segments' sums of squares it weighs peaks
+    // against, come to the same digits too.
+    EXPECT_EQ((a.*direction).background, (b.*direction).background);
     EXPECT_EQ(SpectrumTableText(a), SpectrumTableText(b));
+    EXPECT_EQ(PeakTableText(a), PeakTableText(b));
   }
 }
 

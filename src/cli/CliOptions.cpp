@@ -175,9 +175,9 @@ const char* const kUsage =
     "  0  measured (\"Success!!\"), or the image has no noise; in table mode:\n"
     "     every image was\n"
     "  1  the input, the result file, a plot, the profile, tile table, spectrum or\n"
-    "     peaks file or standard output failed (see the log line or standard error); in\n"
-    "     table mode: any image failed, or the table could not be written; with\n"
-    "     --repeat: any scan, or the scans together, were refused\n"
+    "     peaks file or standard output failed (see the log line or standard\n"
+    "     error); in table mode: any image failed, or the table could not be\n"
+    "     written; with --repeat: any scan, or the scans together, were refused\n"
     "  2  usage error, or (one FILE) a --region or a --tiles size that does not\n"
     "     fit the image\n"
     "  3  the image is smaller than 11 x 11 pixels (message on standard error)\n";

@@ -505,8 +505,8 @@ TEST(NoiseSpectrum, PeakAmplitudesKeepTheirRoundingRuleAtEveryDecade) {
   EXPECT_EQ(LongPeriodText(spectrum), "");
   spectrum.risesAtSegmentLength = true;
   spectrum.pixelsPerMetre = 23622;
-  EXPECT_EQ(LongPeriodText(spectrum), "the power rises towards periods of 256 px (10.84 mm) and longer, beyond the "
-                                      "segment: a longer segment resolves them");
+  EXPECT_EQ(LongPeriodText(spectrum),
+            "the power rises towards periods of 256 px (10.84 mm) and longer, beyond the segment's reach");
 }
 
 TEST(NoiseSpectrum, IsLeftEmptyWhenTheReadingStopsEarly) {

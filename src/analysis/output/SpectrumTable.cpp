@@ -110,7 +110,7 @@ std::string LongPeriodText(const TDirectionSpectrum& spectrum) {
   if (const std::optional<double> millimetres = spectrum.Millimetres(spectrum.segmentLength)) {
     text += " (" + FixedDecimal(*millimetres, 2) + " mm)";
   }
-  return text + " and longer, beyond the segment: a longer segment resolves them";
+  return text + " and longer, beyond the segment's reach";
 }
 
 std::string PeakTableText(const TNoiseSpectrum& spectrum) {

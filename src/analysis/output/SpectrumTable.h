@@ -33,8 +33,8 @@ std::string AmplitudeText(double amplitude);
 // One line per peak, or "none".
 std::vector<std::string> PeakLines(const TDirectionSpectrum& spectrum);
 
-// "the power rises towards periods of 256 px and longer, beyond the
-// segment: a longer segment resolves them" when it does, else nothing.
+// "the power rises towards periods of 256 px (10.84 mm) and longer, beyond
+// the segment's reach" when it does, else nothing.
 std::string LongPeriodText(const TDirectionSpectrum& spectrum);
 
 // The strongest peak's frequency (five decimals) and period in pixels (two

@@ -87,18 +87,20 @@ TField BlurredNoise(std::int32_t width, std::int32_t height, double blur, unsign
   // A margin the filters settle in, cut off afterwards.
   const std::int32_t margin = static_cast<std::int32_t>(std::ceil(4 * blur));
   const std::int32_t wide = width + 2 * margin, high = height + 2 * margin;
-  std::vector<double> values(std::size_t(wide) * high);
+  TField field{width, height, std::vector<double>(std::size_t(wide) * high)};
+  std::vector<double>& values = field.values;
   for (double& v : values) v = noise();
-  {
-    const TRecursiveGaussian gaussian(std::max(blur, 0.5));
-    for (std::int32_t r = 0; r < high; ++r) gaussian.Apply(&values[std::size_t(r) * wide], 1, wide, 1, 0);
-    gaussian.Apply(values.data(), wide, high, std::size_t(wide), 1);
-  }
-  TField field{width, height, std::vector<double>(std::size_t(width) * height)};
+  const TRecursiveGaussian gaussian(std::max(blur, 0.5));
+  for (std::int32_t r = 0; r < high; ++r) gaussian.Apply(&values[std::size_t(r) * wide], 1, wide, 1, 0);
+  gaussian.Apply(values.data(), wide, high, std::size_t(wide), 1);
+  // Cut in place, row after row towards the front (no row overtakes its
+  // source), so that a large field is held once.
   for (std::int32_t r = 0; r < height; ++r) {
-    std::copy_n(&values[std::size_t(r + margin) * wide + margin], width, &field.At(r, 0));
+    const auto row = values.begin() + std::ptrdiff_t(r + margin) * wide + margin;
+    std::copy(row, row + width, values.begin() + std::ptrdiff_t(r) * width);
   }
-  ScaleToUnitDeviation(field.values);
+  values.resize(std::size_t(width) * height);
+  ScaleToUnitDeviation(values);
   return field;
 }
 

@@ -10,8 +10,9 @@
 //     the settings (3 dB by default);
 //   * it is narrow: E(k) is sqrt(ratio) times the excess of both neighbours
 //     or, for a period between two bins, the mean excess of k and its
-//     stronger neighbour is sqrt(ratio) times that of the bins either side
-//     of the pair;
+//     stronger neighbour (against backgrounds fitted without the pair and
+//     the bins either side) is sqrt(ratio) times that of the bins either
+//     side of the pair (against backgrounds of the same reach);
 //   * it is significant: ln(sum P / sum B) over k (or the pair) exceeds z
 //     standard deviations of its sampling spread, z the one-sided normal
 //     quantile of kFalseAlarmRate shared among the bins tested in both
@@ -60,8 +61,9 @@ TPeakSearch FindPeaks(const std::vector<double>& power, int segmentLength, const
 // The continuum of `power` with no bin left out: the rule's first fit.
 std::vector<double> BackgroundOf(const std::vector<double>& power, int neighbours);
 
-// Both directions: their backgrounds, peaks and rises, from the sums the
-// spectra were averaged from.
+// Both directions: their backgrounds, peaks and rises; the square sums are
+// those of |DFT_k|^4 over the segments each direction averaged
+// (TSegmentPowerSum::SquareSums), empty for Gaussian noise's spread.
 void FindSpectrumPeaks(TNoiseSpectrum& spectrum, const std::vector<double>& verticalSquareSums,
                        const std::vector<double>& horizontalSquareSums, const TPeakSettings& settings);
 

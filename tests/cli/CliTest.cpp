@@ -142,6 +142,17 @@ TEST(CommandLine, PrintsThePeriodicComponentsAndWritesTheSpectrum) {
   EXPECT_NE(both.output.find("Grain length - Hori.: 0.69 px (244.0 µm)\nSpectrum - Vert.: segment 11 px"),
             std::string::npos)
       << both.output;
+  // A ramp across the rows (uneven lighting) lifts bin 1 of the rows'
+  // spectrum: periods beyond the segment, told on a line of their own.
+  folder.WriteBitmap("ramp.bmp", GrayBitmap(300, 64, [](std::int32_t r, std::int32_t c) {
+                       return static_cast<std::uint8_t>(40 + c / 2 + (r * 7 + c * 13) % 11);
+                     }));
+  const TProcessResult ramp = RunCli("--peak-ratio 2 ramp.bmp");
+  EXPECT_NE(ramp.output.find("Long periods - Hori.: the power rises towards periods of 256 px (90.30 mm) and "
+                             "longer, beyond the segment's reach\n"),
+            std::string::npos)
+      << ramp.output;
+  EXPECT_EQ(ramp.output.find("Long periods - Vert."), std::string::npos) << ramp.output;
   const TProcessResult missing = RunCli("--spectrum missing.csv missing.bmp");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.output.find("Spectrum"), std::string::npos);

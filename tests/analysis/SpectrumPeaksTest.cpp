@@ -343,7 +343,10 @@ TDirectionSpectrum BandSpectrum(std::int32_t side, TWave wave, double period, bo
 TEST(SpectrumPeaks, ABandIsFoundOnceItsBinStands3DbOverItsContinuum) {
   const std::vector<double> all = {2.5, 3.3, 4, 5.7, 8, 12.8, 17, 25.6, 40, 51.2, 64, 90, 128};
   const std::vector<double> periods = kReduced ? std::vector<double>{2.5, 5.7, 17, 51.2, 128} : all;
-  const std::int32_t small = kReduced ? 400 : 600, large = kReduced ? 800 : 1600;
+  // Reduced: fewer periods, sine bands only; the fields keep their sizes,
+  // which the significance of a 3 dB band needs.
+  const std::vector<TWave> waves = kReduced ? std::vector<TWave>{TWave::Sine} : std::vector{TWave::Sine, TWave::Square};
+  const std::int32_t small = 600, large = 1600;
   const TField craters = CraterTexture(large, large, 13);
   const TBackgroundCase backgrounds[] = {
       {"white noise", BlurredNoise(small, small, 0, 11), periods, 4},
@@ -357,7 +360,7 @@ TEST(SpectrumPeaks, ABandIsFoundOnceItsBinStands3DbOverItsContinuum) {
     const TNoiseSpectrum plain = SpectrumOfSamples(SamplesOf(background.field, 30000, 2000, 16), side, side);
     for (const double period : background.periods) {
       for (const bool alongRows : {true, false}) {
-        for (const TWave wave : {TWave::Sine, TWave::Square}) {
+        for (const TWave wave : waves) {
           SCOPED_TRACE(std::string(background.name) + ", period " + std::to_string(period) +
                        (alongRows ? " along the rows" : " down the columns") +
                        (wave == TWave::Sine ? ", sine" : ", square"));

@@ -7,7 +7,8 @@
 //     plus FFTW's plans).
 // Also the spectra alone on the same rows in memory, and FFTW's transforms
 // alone on as many samples (both directions' worth, L = 256), the floor no
-// arrangement of the rest can go below.
+// arrangement of the rest can go below; and the peak rule alone on the
+// spectra of the runs, to show it costs nothing next to the transforms.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <tiffio.h>
@@ -27,6 +28,7 @@
 #include "run/AnalysisRun.h"
 #include "stats/FftPlans.h"
 #include "stats/SpectrumObserver.h"
+#include "stats/SpectrumPeaks.h"
 #include "TiffWriter.h"
 
 namespace {
@@ -84,6 +86,35 @@ void WriteBenchTiff(const fs::path& path) {
   int status = 0;
   ::waitpid(child, &status, 0);
   Check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "cannot write the bench TIFF");
+}
+
+// The spectra of a run with segments of `segment`.
+mottlex::TNoiseSpectrum SpectraOf(const std::string& path, int segment) {
+  TSilentReporter silent;
+  mottlex::TRunOptions options;
+  options.resultFile = "resultSD.csv";
+  mottlex::TNoiseProfile profile;
+  options.profile = &profile;
+  options.profileLags = mottlex::kResultLags;
+  options.spectrum = mottlex::TSpectrumSettings{segment, {}};
+  Check(mottlex::RunAnalysis(path, silent, options).end == mottlex::TRunEnd::Measured, "a run did not measure");
+  Check(profile.spectrum.has_value(), "a run gave no spectrum");
+  return *profile.spectrum;
+}
+
+// The peak rule alone on `spectrum`: backgrounds, spreads, peaks of both
+// directions (the segments' squares as Gaussian noise has them).
+void PeakRule(mottlex::TNoiseSpectrum spectrum) {
+  std::vector<double> vertical(spectrum.vertical.power.size()), horizontal(spectrum.horizontal.power.size());
+  for (std::size_t k = 0; k < vertical.size(); ++k) {
+    const double mean = spectrum.vertical.segmentLength * spectrum.vertical.power[k];
+    vertical[k] = 2 * mean * mean * static_cast<double>(spectrum.vertical.segments);
+  }
+  for (std::size_t k = 0; k < horizontal.size(); ++k) {
+    const double mean = spectrum.horizontal.segmentLength * spectrum.horizontal.power[k];
+    horizontal[k] = 2 * mean * mean * static_cast<double>(spectrum.horizontal.segments);
+  }
+  mottlex::FindSpectrumPeaks(spectrum, vertical, horizontal, {});
 }
 
 void Run(const std::string& path, std::optional<int> segment) {
@@ -153,6 +184,10 @@ int main(int argc, char** argv) {
   for (auto& s : row) s = static_cast<std::uint16_t>(random() & 0xFFFF);
   const TTiming alone = Median(repetitions, [&] { SpectraAlone(row, 256); });
   const TTiming transforms = Median(repetitions, TransformsAlone);
+  const mottlex::TNoiseSpectrum spectra256 = SpectraOf("large.tif", 256);
+  const mottlex::TNoiseSpectrum spectra4096 = SpectraOf("large.tif", 4096);
+  const TTiming rule256 = Median(5 * repetitions, [&] { PeakRule(spectra256); });
+  const TTiming rule4096 = Median(5 * repetitions, [&] { PeakRule(spectra4096); });
 
   auto report = [&](const char* what, const TTiming& t) {
     const double ratio = t.wallMs / plain.wallMs;
@@ -167,6 +202,12 @@ int main(int argc, char** argv) {
               "both spectra alone, L = 256", alone.wallMs, alone.processorMs);
   std::printf("%-36s %8.1f ms wall %8.1f ms cpu   %5.2fx the plain run's cpu\n", "FFTW's transforms alone, 2 x 10^8",
               transforms.wallMs, transforms.processorMs, transforms.processorMs / plain.processorMs);
+  auto rule = [&](const char* what, const TTiming& t, const TTiming& run) {
+    std::printf("%-36s %8.2f ms wall %8.2f ms cpu   %5.2f %% of that run's spectra (cpu)\n", what, t.wallMs,
+                t.processorMs, 100 * t.processorMs / std::max(run.processorMs - plain.processorMs, 1e-9));
+  };
+  rule("the peak rule alone, L = 256", rule256, spectra);
+  rule("the peak rule alone, L = 4096 / 1024", rule4096, longest);
   auto memory = [](const char* what, double peak) {
     std::printf("%-36s %8.1f MiB peak resident memory of mottlex-cli (target <= 64: %s)\n", what, peak,
                 peak <= 64 ? "met" : "MISSED");

@@ -175,7 +175,8 @@ void RequireDisplayCopy(const TRecordingReporter& reporter, const mottlex::TNois
 
 // One direction's spectrum: L bins within the side, every power a finite
 // non-negative number, the mean variance no more than samples of 0..maxValue
-// can have, and each peak a component of bins 2..L/2 with a share of it.
+// can have, each peak a component of bins 2..L/2 with a share of it,
+// standing the minimum excess over a finite background.
 void RequireDirection(const mottlex::TDirectionSpectrum& spectrum, std::int32_t side, double maxValue) {
   const int length = spectrum.segmentLength;
   Require(length >= 1 && length <= side && length <= mottlex::kMaxSegmentLength, "the segment fits the side");
@@ -188,6 +189,14 @@ void RequireDirection(const mottlex::TDirectionSpectrum& spectrum, std::int32_t 
     Require(peak.firstBin >= 2 && peak.firstBin <= peak.bin && peak.bin <= peak.lastBin && peak.lastBin <= length / 2,
             "a peak's bins lie within the spectrum");
     Require(peak.varianceShare > 0 && peak.varianceShare <= 1 + 1e-9, "a peak holds a share of the variance");
+    Require(std::isfinite(peak.excessDb) && peak.excessDb >= 10 * std::log10(mottlex::TPeakSettings{}.ratio) - 1e-9,
+            "a peak stands at least the minimum excess over its background");
+    Require(peak.frequency * length >= peak.firstBin - 1e-9 && peak.frequency * length <= peak.lastBin + 1e-9,
+            "a peak's frequency lies within its bins");
+  }
+  Require(spectrum.background.size() == spectrum.power.size(), "one background per bin");
+  for (double background : spectrum.background) {
+    Require(std::isfinite(background) && background >= 0, "backgrounds are finite, not negative");
   }
 }
 

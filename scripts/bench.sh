@@ -6,7 +6,8 @@
 # mode against one process per file, the tile map's cost (MOTTLEX_TILE_RUNS
 # repetitions, default 7), a pair of repeat scans against a single scan
 # (MOTTLEX_REPEAT_RUNS repetitions, default 5), the noise power spectra
-# against the plain run (MOTTLEX_SPECTRUM_RUNS repetitions, default 5), then
+# against the plain run (MOTTLEX_SPECTRUM_RUNS repetitions, default 5), the
+# spectrum's peak rule in figures (false alarms, sensitivity), then
 # what the window's parts cost on large images (MOTTLEX_WINDOW_RUNS
 # repetitions, default 5; with the window build only), then the Python
 # module against the command line and a table on a local Dask cluster (with
@@ -27,7 +28,7 @@ table_rounds=${MOTTLEX_TABLE_ROUNDS:-3}
 
 for program in "$build/bench/mottlex-bench" "$build/bench/process-figures" "$build/bench/format-bench" \
                "$build/bench/literal-baseline" "$build/bench/table-figures" "$build/bench/tile-figures" "$build/bench/repeat-bench" \
-               "$build/bench/spectrum-bench" \
+               "$build/bench/spectrum-bench" "$build/bench/peak-figures" \
                "$build/mottlex-cli"; do
   if [[ ! -x $program ]]; then
     echo "bench.sh: $program is missing; build with MOTTLEX_WITH_BENCH=ON (make bench does)" >&2
@@ -69,6 +70,8 @@ echo
 "$build/bench/repeat-bench" "$build/mottlex-cli" "${MOTTLEX_REPEAT_RUNS:-5}"
 echo
 "$build/bench/spectrum-bench" "$build/mottlex-cli" "${MOTTLEX_SPECTRUM_RUNS:-5}"
+echo
+"$build/bench/peak-figures"
 if [[ -x $build/bench/window-figures ]]; then
   echo
   "$build/bench/window-figures" "${MOTTLEX_WINDOW_RUNS:-5}"

@@ -6,7 +6,8 @@
 # scans' split to docs/repeat-window.png, on
 # Qt's offscreen platform (no display needed) with a 1920 x 1080 screen; then
 # the command line's plot of the sample repeat scans to docs/repeat.png and
-# the spectra of the banded sample print to docs/spectrum.png.
+# the spectra of the banded and the mottled sample prints to
+# docs/spectrum.png and docs/spectrum-mottled.png.
 # Usage: bash scripts/screenshot.sh [BUILD-FOLDER]
 set -euo pipefail
 build=${1:-build}
@@ -19,7 +20,8 @@ fi
 # The run writes resultSD.csv: work on a copy of the sample, not in it.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$build/sample/xxx.bmp" "$build/sample/scan-a.png" "$build/sample/scan-b.png" "$build/sample/banded.png" "$work/"
+cp "$build/sample/xxx.bmp" "$build/sample/scan-a.png" "$build/sample/scan-b.png" "$build/sample/banded.png" \
+  "$build/sample/mottled.png" "$work/"
 mkdir -p "$root/docs"
 QT_QPA_PLATFORM="offscreen:configfile=$root/scripts/screenshot-screen.json" LC_ALL=C.UTF-8 \
   "$tool" "$work" "$root/docs/window.png" "$root/docs/profile.png" - "$root/docs/region.png" \
@@ -27,5 +29,6 @@ QT_QPA_PLATFORM="offscreen:configfile=$root/scripts/screenshot-screen.json" LC_A
 cli=$(cd "$build" && pwd)/mottlex-cli
 (cd "$work" && "$cli" --repeat --plot "$root/docs/repeat.png" scan-a.png scan-b.png >/dev/null)
 (cd "$work" && LC_ALL=C.UTF-8 "$cli" --spectrum-plot "$root/docs/spectrum.png" banded.png >/dev/null)
+(cd "$work" && LC_ALL=C.UTF-8 "$cli" --spectrum-plot "$root/docs/spectrum-mottled.png" mottled.png >/dev/null)
 echo "Wrote docs/window.png, docs/profile.png, docs/region.png, docs/tilemap.png, docs/repeat-window.png," \
-  "docs/repeat.png and docs/spectrum.png"
+  "docs/repeat.png, docs/spectrum.png and docs/spectrum-mottled.png"

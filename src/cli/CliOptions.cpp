@@ -18,8 +18,8 @@ const char* const kUsage =
     "                   [--tiles SIZE] [--tile-table FILE.csv]\n"
     "                   [--tile-map FILE.png|FILE.svg] [--level-plot FILE.png|FILE.svg]\n"
     "                   [--spectrum FILE.csv] [--spectrum-plot FILE.png|FILE.svg]\n"
-    "                   [--segment N] [--peak-ratio R] [--peak-neighbours N]\n"
-    "                   [--region X,Y,W,H] FILE\n"
+    "                   [--peaks FILE.csv] [--segment N] [--peak-ratio R]\n"
+    "                   [--peak-neighbours N] [--region X,Y,W,H] FILE\n"
     "       mottlex-cli [--table] [-j N] [-o TABLE.csv] [--each DIR] [--lags N]\n"
     "                   [--tiles SIZE] [--spectrum DIR] [--segment N]\n"
     "                   [--peak-ratio R] [--peak-neighbours N]\n"
@@ -67,21 +67,31 @@ const char* const kUsage =
     "segment's own mean taken out, and |DFT_k|^2 / N averaged over them, for\n"
     "k = 0..N/2 at k/N cycles per pixel. Printed after the fields: the segment\n"
     "length each direction used and its periodic components (\"Periodic -\n"
-    "Vert.: 0.12500 c/px, period 8.00 px, amplitude 3.2, 12.5 % of the\n"
-    "variance\"; c/mm and mm too when the file states its resolution), or none:\n"
+    "Vert.: 0.12500 c/px, period 8.00 px, amplitude 3.2, +18.2 dB over the\n"
+    "background, 12.5 % of the variance\"; c/mm and mm too when the file states\n"
+    "its resolution), or none; \"Long periods - Vert.: ...\" when the power rises\n"
+    "towards periods as long as the segment. A periodic component is a bin (or\n"
+    "two) standing narrowly above the background fitted to the bins around it,\n"
+    "by at least the ratio below and by more than the spread of the average of\n"
+    "that many segments can explain (about one false alarm in 10,000 images):\n"
     "  --spectrum FILE   writes the spectrum: direction,k,freq_cpp,freq_cpmm,power\n"
     "                    (v first, then h), one line a bin\n"
-    "  --spectrum-plot FILE  draws both spectra on a logarithmic power axis, the\n"
-    "                    peaks labelled with their period, into a PNG or SVG\n"
+    "  --spectrum-plot FILE  draws both spectra and their backgrounds on a\n"
+    "                    logarithmic power axis, the peaks labelled with their\n"
+    "                    period, into a PNG or SVG\n"
+    "  --peaks FILE      writes the periodic components: direction,k,freq_cpp,\n"
+    "                    freq_cpmm,period_px,period_mm,amplitude,excess_db,share\n"
+    "                    (v first, then h), one line a component\n"
     "  --segment N       the segment length, 16..4096 (default 256; a shorter\n"
     "                    side uses its own length, and the vertical segment of an\n"
     "                    image wider than 4096 is at most 2^24 / width rows, a\n"
     "                    power of two)\n"
-    "  --peak-ratio R    a bin is a periodic component when its power is above R\n"
-    "                    times the median of its neighbours (default 10, above 1)\n"
-    "  --peak-neighbours N  the bins on each side whose median that is, 8..2048\n"
-    "                    (default 8); adjacent bins above the mark are one\n"
-    "                    component, the strongest five are printed\n"
+    "  --peak-ratio R    the least excess of a periodic component over the\n"
+    "                    background, as a ratio of powers (default 2, that is\n"
+    "                    3 dB; above 1)\n"
+    "  --peak-neighbours N  the bins on each side the background is fitted to,\n"
+    "                    beyond a bin's immediate neighbours, 2..2048 (default 3);\n"
+    "                    the strongest five components are printed\n"
     "\n"
     "  --region X,Y,W,H  measures only the W x H pixels whose top-left corner is\n"
     "                    X pixels from the left and Y from the top of the picture\n"
@@ -138,9 +148,10 @@ const char* const kUsage =
     "                    does not fit gets the run's message)\n"
     "  --spectrum DIR    also writes each image's spectrum to DIR/NAME.spectrum.csv\n"
     "Any of --spectrum, --segment, --peak-ratio and --peak-neighbours adds the\n"
-    "columns peak_v,period_v_px,peak_h,period_h_px: the strongest periodic\n"
-    "component of each direction, in cycles per pixel (five decimals) and its\n"
-    "period in pixels (two decimals); empty when there is none.\n"
+    "columns peak_v,period_v_px,peak_h,period_h_px,excess_v_db,excess_h_db: the\n"
+    "strongest periodic component of each direction, in cycles per pixel (five\n"
+    "decimals), its period in pixels (two decimals) and its excess over the\n"
+    "background in dB (one decimal); empty when there is none.\n"
     "While a table is made, a progress line is shown on standard error when it\n"
     "is a terminal.\n"
     "\n"
@@ -163,10 +174,10 @@ const char* const kUsage =
     "Exit status:\n"
     "  0  measured (\"Success!!\"), or the image has no noise; in table mode:\n"
     "     every image was\n"
-    "  1  the input, the result file, a plot, the profile, tile table or spectrum\n"
-    "     file or standard output failed (see the log line or standard error); in\n"
-    "     table mode: any image failed, or the table could not be written; with\n"
-    "     --repeat: any scan, or the scans together, were refused\n"
+    "  1  the input, the result file, a plot, the profile, tile table, spectrum or\n"
+    "     peaks file or standard output failed (see the log line or standard\n"
+    "     error); in table mode: any image failed, or the table could not be\n"
+    "     written; with --repeat: any scan, or the scans together, were refused\n"
     "  2  usage error, or (one FILE) a --region or a --tiles size that does not\n"
     "     fit the image\n"
     "  3  the image is smaller than 11 x 11 pixels (message on standard error)\n";
@@ -274,6 +285,12 @@ std::string StoreSpectrumPlot(const std::string& value, TCliOptions& options) {
   return "";
 }
 
+std::string StorePeaks(const std::string& value, TCliOptions& options) {
+  if (value.empty()) return "--peaks needs a file name";
+  options.peaksPath = value;
+  return "";
+}
+
 std::string StoreSegment(const std::string& value, TCliOptions& options) {
   options.segment = WholeNumber(value);
   if (!options.segment || *options.segment < kMinSegmentLength || *options.segment > kMaxSegmentLength) {
@@ -324,7 +341,7 @@ const TValueOption kValueOptions[] = {
     {"--each", StoreEachFolder},       {"--tiles", StoreTiles},             {"--tile-table", StoreTileTable},
     {"--tile-map", StoreTileMap},      {"--level-plot", StoreLevelPlot},    {"--spectrum", StoreSpectrum},
     {"--spectrum-plot", StoreSpectrumPlot}, {"--segment", StoreSegment},    {"--peak-ratio", StorePeakRatio},
-    {"--peak-neighbours", StorePeakNeighbours},
+    {"--peak-neighbours", StorePeakNeighbours}, {"--peaks", StorePeaks},
 };
 
 // ---- Parsing -----------------------------------------------------------------
@@ -429,8 +446,8 @@ std::string ModeError(const TCliOptions& options, bool table) {
       return "--tiles, --tile-table, --tile-map and --level-plot measure one scan, not --repeat's scans";
     }
     if (options.WantsSpectrum()) {
-      return "--spectrum, --spectrum-plot, --segment, --peak-ratio and --peak-neighbours measure one scan, not "
-             "--repeat's scans";
+      return "--spectrum, --spectrum-plot, --peaks, --segment, --peak-ratio and --peak-neighbours measure one scan, "
+             "not --repeat's scans";
     }
     return "";
   }
@@ -442,6 +459,7 @@ std::string ModeError(const TCliOptions& options, bool table) {
       return "--tile-table, --tile-map and --level-plot belong to a run on one FILE, not to a table";
     }
     if (options.spectrumPlotPath) return "--spectrum-plot belongs to a run on one FILE, not to a table";
+    if (options.peaksPath) return "--peaks belongs to a run on one FILE, not to a table";
     if (options.lags && *options.lags < kResultLags) {
       return "--lags wants at least " + std::to_string(kResultLags) + " in a table, which shows lags 1 to " +
              std::to_string(kResultLags);

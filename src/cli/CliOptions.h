@@ -28,6 +28,7 @@ struct TCliOptions {
   std::optional<std::string> levelPlotPath;     // --level-plot FILE.png|FILE.svg
   std::optional<std::string> spectrumPath;      // --spectrum FILE.csv (a table: DIR)
   std::optional<std::string> spectrumPlotPath;  // --spectrum-plot FILE.png|FILE.svg
+  std::optional<std::string> peaksPath;         // --peaks FILE.csv
   std::optional<int> segment;                   // --segment N
   std::optional<double> peakRatio;              // --peak-ratio R
   std::optional<int> peakNeighbours;            // --peak-neighbours N
@@ -44,7 +45,9 @@ struct TCliOptions {
     return tiles.value_or(TTileSize{});
   }
   // Whether it must compute the noise power spectra.
-  bool WantsSpectrum() const { return spectrumPath || spectrumPlotPath || segment || peakRatio || peakNeighbours; }
+  bool WantsSpectrum() const {
+    return spectrumPath || spectrumPlotPath || peaksPath || segment || peakRatio || peakNeighbours;
+  }
   // The segment length and peak thresholds asked for, defaults elsewhere.
   TSpectrumSettings SpectrumSettings() const;
 };

@@ -37,6 +37,7 @@ std::string SavePicture([[maybe_unused]] const char* entry, [[maybe_unused]] con
 void PrintSpectrumLines(const char* label, const TDirectionSpectrum& spectrum) {
   std::cout << "Spectrum - " << label << ": " << SpectrumSummaryText(spectrum) << '\n';
   for (const std::string& line : PeakLines(spectrum)) std::cout << "Periodic - " << label << ": " << line << '\n';
+  if (spectrum.risesAtSegmentLength) std::cout << "Long periods - " << label << ": " << LongPeriodText(spectrum) << '\n';
 }
 
 // After the fields: the grain lengths, the tile summary, the spectrum's
@@ -73,6 +74,9 @@ bool FinishMeasured(const TCliOptions& options, const TNoiseProfile& profile) {
   }
   if (problem.empty() && options.spectrumPath && profile.spectrum) {
     problem = WriteTextFile(*options.spectrumPath, SpectrumTableText(*profile.spectrum));
+  }
+  if (problem.empty() && options.peaksPath && profile.spectrum) {
+    problem = WriteTextFile(*options.peaksPath, PeakTableText(*profile.spectrum));
   }
   if (!problem.empty()) std::cerr << "mottlex-cli: " << problem << '\n';
   return problem.empty();

@@ -22,6 +22,8 @@ std::vector<std::string> PeakListLines(const TNoiseProfile& profile) {
     for (const std::string& line : PeakLines(direction.spectrum)) {
       lines.push_back(std::string(direction.label) + ": " + line);
     }
+    const std::string longPeriods = LongPeriodText(direction.spectrum);
+    if (!longPeriods.empty()) lines.push_back(std::string(direction.label) + ": " + longPeriods);
   }
   return lines;
 }

@@ -75,6 +75,7 @@ class TSpectrumPainter {
     PaintGrid();
     PaintFrameAndTitles();
     for (const TDirection& direction : kDirections) PaintCurve(direction);
+    for (const TDirection& direction : kDirections) PaintBackground(direction);
     for (const TDirection& direction : kDirections) PaintPeaks(direction);
     PaintLegend();
   }
@@ -180,15 +181,36 @@ class TSpectrumPainter {
 
   void PaintCurve(const TDirection& direction) {
     const TDirectionSpectrum& spectrum = Spectrum()->*direction.spectrum;
+    PaintLine(spectrum, spectrum.power, 1, QPen(direction.colour, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  }
+
+  // The continuum the peaks are measured against: a thin dashed line in a
+  // dark shade of the direction's colour, over its curve where they meet
+  // and under its peaks; from bin 2, the first that can be a peak (bin 1's
+  // background is reached from one side only).
+  void PaintBackground(const TDirection& direction) {
+    const TDirectionSpectrum& spectrum = Spectrum()->*direction.spectrum;
+    PaintLine(spectrum, spectrum.background, 2, BackgroundPen(direction));
+  }
+
+  // `values` (one per bin) from bin `first` on, within the frame.
+  void PaintLine(const TDirectionSpectrum& spectrum, const std::vector<double>& values, std::size_t first,
+                 const QPen& pen) {
     QPolygonF points;
-    for (std::size_t k = 1; k < spectrum.power.size(); ++k) {
-      points << QPointF(X(spectrum.FrequencyOf(static_cast<int>(k))), Y(spectrum.power[k]));
+    for (std::size_t k = first; k < values.size(); ++k) {
+      points << QPointF(X(spectrum.FrequencyOf(static_cast<int>(k))), Y(values[k]));
     }
     painter_.save();
     painter_.setClipRect(frame_, Qt::IntersectClip);
-    painter_.setPen(QPen(direction.colour, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter_.setPen(pen);
     painter_.drawPolyline(points);
     painter_.restore();
+  }
+
+  static QPen BackgroundPen(const TDirection& direction) {
+    QPen pen(direction.colour.darker(160), 1, Qt::CustomDashLine, Qt::FlatCap, Qt::RoundJoin);
+    pen.setDashPattern({4, 3});
+    return pen;
   }
 
   // A triangle above each peak's strongest bin and its period above that;
@@ -231,28 +253,37 @@ class TSpectrumPainter {
     return text;
   }
 
+  // One row per direction, then the backgrounds' dashed line.
   void PaintLegend() {
     const QFontMetricsF metrics(painter_.font());
     const double sample = line_ * 2;
-    double textWidth = 0;
+    const QString backgroundText = "dashed: the background the peaks stand on";
+    double textWidth = metrics.horizontalAdvance(backgroundText);
     for (const TDirection& direction : kDirections) {
       textWidth = std::max(textWidth, metrics.horizontalAdvance(LegendText(direction)));
     }
-    const QSizeF size(sample + textWidth + line_ * 1.2, line_ * 2.6);
+    const QSizeF size(sample + textWidth + line_ * 1.2, line_ * 3.6);
     const QRectF box(frame_.right() - 8 - size.width(), frame_.bottom() - 8 - size.height(), size.width(),
                      size.height());
     painter_.save();
     painter_.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 1));
     painter_.setBrush(QColor(255, 255, 255, 235));
     painter_.drawRect(box);
-    for (int row = 0; row < 2; ++row) {
-      const TDirection& direction = kDirections[row];
+    for (int row = 0; row < 3; ++row) {
       const QPointF start(box.left() + line_ * 0.4, box.top() + line_ * (0.8 + row));
-      painter_.setPen(QPen(direction.colour, 2));
-      painter_.drawLine(start, start + QPointF(sample, 0));
-      painter_.setPen(Qt::black);
       const QRectF text(box.left() + line_ * 0.8 + sample, box.top() + line_ * (0.3 + row), textWidth + line_, line_);
-      painter_.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, LegendText(direction));
+      if (row < 2) {
+        painter_.setPen(QPen(kDirections[row].colour, 2));
+        painter_.drawLine(start, start + QPointF(sample, 0));
+      } else {
+        for (int half = 0; half < 2; ++half) {
+          painter_.setPen(BackgroundPen(kDirections[half]));
+          const QPointF from = start + QPointF(half * sample / 2, 0);
+          painter_.drawLine(from, from + QPointF(sample / 2, 0));
+        }
+      }
+      painter_.setPen(Qt::black);
+      painter_.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, row < 2 ? LegendText(kDirections[row]) : backgroundText);
     }
     painter_.restore();
   }

@@ -106,6 +106,11 @@ const TColumn<TBin> kBinColumns[] = {
     {"freq_cpmm", false,
      [](const TBin& bin) { return Optional(bin.spectrum->PerMillimetre(bin.spectrum->FrequencyOf(bin.k))); }},
     {"power", false, [](const TBin& bin) { return bin.spectrum->power[static_cast<std::size_t>(bin.k)]; }},
+    {"background", false,
+     [](const TBin& bin) {
+       const auto k = static_cast<std::size_t>(bin.k);
+       return k < bin.spectrum->background.size() ? bin.spectrum->background[k] : kNone;
+     }},
 };
 
 struct TPeak {
@@ -123,6 +128,7 @@ const TColumn<TPeak> kPeakColumns[] = {
     {"period_mm", false, [](const TPeak& p) { return Optional(p.spectrum->Millimetres(p.peak->PeriodPixels())); }},
     {"power", false, [](const TPeak& p) { return p.peak->power; }},
     {"amplitude", false, [](const TPeak& p) { return p.peak->amplitude; }},
+    {"excess_db", false, [](const TPeak& p) { return p.peak->excessDb; }},
     {"variance_share", false, [](const TPeak& p) { return p.peak->varianceShare; }},
 };
 
@@ -190,6 +196,7 @@ py::dict SpectrumDict(const TDirectionSpectrum& spectrum) {
   dict["segment"] = spectrum.segmentLength;
   dict["segments"] = spectrum.segments;
   dict["bins"] = Columns(bins, kBinColumns);
+  dict["rises_at_segment_length"] = spectrum.risesAtSegmentLength;
   dict["peaks"] = Columns(peaks, kPeakColumns);
   return dict;
 }

@@ -18,7 +18,6 @@
 #include "RecordingReporter.h"
 #include "run/AnalysisRun.h"
 #include "stats/SpectrumObserver.h"
-#include "stats/SpectrumPeaks.h"
 #include "TestFiles.h"
 
 namespace mottlex {
@@ -226,79 +225,8 @@ TEST(NoiseSpectrum, SegmentLengthFollowsTheSidesAndBoundsTheVerticalBlock) {
 }
 
 // ---- Peaks -------------------------------------------------------------------------
-
-struct TPeakCase {
-  const char* name;
-  std::function<void(std::vector<double>&)> shape;  // on a flat spectrum of 1s, L = 64
-  TPeakSettings settings;
-  std::vector<int> bins;  // the peaks' strongest bins, strongest first
-  std::vector<std::pair<int, int>> spans;
-};
-
-TEST(SpectrumPeaks, AreLocalMaximaWellAboveTheirNeighbourhood) {
-  const TPeakCase cases[] = {
-      {"one spike", [](auto& p) { p[20] = 50; }, {}, {20}, {{20, 20}}},
-      {"a spike of 9 times the median is not one", [](auto& p) { p[20] = 9; }, {}, {}, {}},
-      {"unless the ratio asks for less", [](auto& p) { p[20] = 9; }, {8, 8, 5}, {20}, {{20, 20}}},
-      {"adjacent bins above merge", [](auto& p) { p[20] = 40, p[21] = 60, p[22] = 15; }, {}, {21}, {{20, 22}}},
-      {"bin 1 is never a peak", [](auto& p) { p[1] = 500; }, {}, {}, {}},
-      {"nor the shoulder of a slope that rises into bin 1", [](auto& p) { p[1] = 1e6, p[2] = 100; }, {}, {}, {}},
-      {"the Nyquist bin can be", [](auto& p) { p[32] = 80; }, {}, {32}, {{32, 32}}},
-      {"at most five, strongest first",
-       [](auto& p) {
-         for (int k : {4, 9, 14, 19, 24, 29}) p[k] = 20 + k;
-       },
-       {},
-       {29, 24, 19, 14, 9},
-       {}},
-      {"a plateau wider than a narrow neighbourhood is none",
-       [](auto& p) { p[10] = p[11] = p[12] = p[13] = 30, p[30] = 30; },
-       {10, 2, 5},
-       {30},
-       {}},
-  };
-  for (const TPeakCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<double> power(33, 1.0);
-    power[0] = 0;
-    c.shape(power);
-    const std::vector<TSpectrumPeak> peaks = FindPeaks(power, 64, c.settings);
-    std::vector<int> bins;
-    for (const TSpectrumPeak& peak : peaks) bins.push_back(peak.bin);
-    EXPECT_EQ(bins, c.bins);
-    for (std::size_t i = 0; i < c.spans.size() && i < peaks.size(); ++i) {
-      EXPECT_EQ(peaks[i].firstBin, c.spans[i].first);
-      EXPECT_EQ(peaks[i].lastBin, c.spans[i].second);
-    }
-  }
-}
-
-TEST(SpectrumPeaks, NameTheirFrequencyAmplitudeAndShare) {
-  std::vector<double> power(33, 1.0);
-  power[0] = 0;
-  power[20] = 30, power[21] = 90;  // one component of two bins
-  power[32] = 200;                 // the Nyquist bin: a (-1)^n pattern
-  const std::vector<TSpectrumPeak> peaks = FindPeaks(power, 64, {});
-  ASSERT_EQ(peaks.size(), 2u);
-  double total = 0;
-  for (int k = 0; k <= 32; ++k) total += BinWeight(k, 64) * power[k] / 64;
-  EXPECT_DOUBLE_EQ(peaks[0].frequency, (30 * 20 + 90 * 21) / 120.0 / 64);
-  EXPECT_DOUBLE_EQ(peaks[0].power, 120);
-  EXPECT_DOUBLE_EQ(peaks[0].amplitude, 2 * std::sqrt(120.0 / 64));
-  EXPECT_DOUBLE_EQ(peaks[0].varianceShare, 2 * 120.0 / 64 / total);
-  EXPECT_DOUBLE_EQ(peaks[1].frequency, 0.5);
-  EXPECT_DOUBLE_EQ(peaks[1].amplitude, std::sqrt(200.0 / 64));
-  EXPECT_DOUBLE_EQ(peaks[1].varianceShare, 200.0 / 64 / total);
-}
-
-TEST(SpectrumPeaks, NeighbourhoodMedianLeavesTheBinOutAndReachesInwardAtTheEnds) {
-  std::vector<double> power(33);
-  for (int k = 0; k <= 32; ++k) power[k] = k;
-  EXPECT_DOUBLE_EQ(NeighbourhoodMedian(power, 16, 8), 16);   // 8..24 without 16
-  EXPECT_DOUBLE_EQ(NeighbourhoodMedian(power, 2, 8), 9.5);   // 1..17 without 2
-  EXPECT_DOUBLE_EQ(NeighbourhoodMedian(power, 32, 8), 23.5);  // 16..31
-  EXPECT_DOUBLE_EQ(NeighbourhoodMedian(power, 5, 100), 17);  // every bin but DC and 5
-}
+// The peak rule itself, on spectra made by hand and on fields of noise,
+// mottle, texture and bands, is tested in SpectrumPeaksTest.cpp.
 
 // ---- Patterns -------------------------------------------------------------------------
 
@@ -378,31 +306,6 @@ TEST(NoiseSpectrum, WhiteNoiseIsFlatNearItsVariance) {
   }
 }
 
-// How often white noise shows a peak at the default thresholds: the images a
-// scanner gives, from the smallest to long thin strips, 20 noise fields each.
-TEST(NoiseSpectrum, WhiteNoiseGivesNoPeaksAtTheDefaultThresholds) {
-  const std::pair<std::int32_t, std::int32_t> sizes[] = {{11, 11}, {16, 40}, {64, 64}, {300, 200}, {1000, 24}};
-  int spectra = 0, falseAlarms = 0, looseAlarms = 0;
-  for (const auto& [width, height] : sizes) {
-    for (unsigned seed = 0; seed < 20; ++seed) {
-      const TPicture picture = Picture(width, height, Noise(100 + seed, 128, 100));
-      TSpectrumSettings loose = Segment(256);
-      loose.peaks.ratio = 2;
-      const TNoiseSpectrum spectrum = ObservedSpectrum(picture, Segment(256));
-      const TNoiseSpectrum looser = ObservedSpectrum(picture, loose);
-      for (const TDirectionSpectrum* d : {&spectrum.vertical, &spectrum.horizontal}) falseAlarms += d->peaks.size();
-      for (const TDirectionSpectrum* d : {&looser.vertical, &looser.horizontal}) looseAlarms += d->peaks.size();
-      spectra += 2;
-    }
-  }
-  RecordProperty("spectra", spectra);
-  RecordProperty("false_alarms", falseAlarms);
-  EXPECT_EQ(falseAlarms, 0) << "in " << spectra << " spectra";
-  // The same fields do show chance peaks once the mark is lowered to 3 dB:
-  // the zero above is the threshold's doing.
-  EXPECT_GT(looseAlarms, 0);
-}
-
 TEST(NoiseSpectrum, StripesOfOnePixelAreAllAtTheNyquistBin) {
   struct TCase {
     const char* name;
@@ -477,7 +380,11 @@ void ExpectSameSpectrum(const TNoiseSpectrum& a, const TNoiseSpectrum& b) {
     EXPECT_EQ((a.*direction).segmentLength, (b.*direction).segmentLength);
     EXPECT_EQ((a.*direction).segments, (b.*direction).segments);
     EXPECT_EQ((a.*direction).power, (b.*direction).power);
+    // The peak rule, and the segments' sums of squares it weighs peaks
+    // against, come to the same digits too.
+    EXPECT_EQ((a.*direction).background, (b.*direction).background);
     EXPECT_EQ(SpectrumTableText(a), SpectrumTableText(b));
+    EXPECT_EQ(PeakTableText(a), PeakTableText(b));
   }
 }
 
@@ -576,6 +483,30 @@ TEST(NoiseSpectrum, TheFileHasAHeaderThenEveryBinVerticalFirst) {
   EXPECT_EQ(SignificantDigits(0.000123456789012), "0.000123456789");
   EXPECT_EQ(SignificantDigits(1.5e-7), "1.5e-07");
   EXPECT_EQ(SignificantDigits(2), "2");
+}
+
+// A peak's amplitude has one decimal from 1 on and two significant digits
+// below, counted on the value as rounded to them.
+TEST(NoiseSpectrum, PeakAmplitudesKeepTheirRoundingRuleAtEveryDecade) {
+  const std::pair<double, const char*> cases[] = {
+      {127.5, "127.5"}, {12.34, "12.3"}, {1, "1.0"},        {0.996, "1.0"},       {0.994, "0.99"},
+      {0.95, "0.95"},   {0.0996, "0.10"}, {0.0994, "0.099"}, {0.00123, "0.0012"}, {0, "0.0"},
+  };
+  for (const auto& [amplitude, text] : cases) EXPECT_EQ(AmplitudeText(amplitude), text) << amplitude;
+  TDirectionSpectrum spectrum;
+  spectrum.segmentLength = 256;
+  TSpectrumPeak peak;
+  peak.frequency = 0.125;
+  peak.amplitude = 0.996;
+  peak.excessDb = 18.24;
+  peak.varianceShare = 0.306;
+  EXPECT_EQ(PeakText(spectrum, peak),
+            "0.12500 c/px, period 8.00 px, amplitude 1.0, +18.2 dB over the background, 30.6 % of the variance");
+  EXPECT_EQ(LongPeriodText(spectrum), "");
+  spectrum.risesAtSegmentLength = true;
+  spectrum.pixelsPerMetre = 23622;
+  EXPECT_EQ(LongPeriodText(spectrum),
+            "the power rises towards periods of 256 px (10.84 mm) and longer, beyond the segment's reach");
 }
 
 TEST(NoiseSpectrum, IsLeftEmptyWhenTheReadingStopsEarly) {

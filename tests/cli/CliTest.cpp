@@ -106,7 +106,7 @@ TEST(CommandLine, WritesTheProfileTableAndPrintsTheGrainLengths) {
 TEST(CommandLine, PrintsThePeriodicComponentsAndWritesTheSpectrum) {
   TScratchDirectory folder;
   folder.WriteBitmap("stripes.bmp", testing::VerticalStripes());
-  const TProcessResult result = RunCli("--spectrum spectrum.csv stripes.bmp");
+  const TProcessResult result = RunCli("--spectrum spectrum.csv --peaks peaks.csv stripes.bmp");
   EXPECT_EQ(result.status, 0) << result.output;
   // The stripes alternate from column to column: all their variance is at
   // the Nyquist bin of the rows' segments (the image is 12 wide, so L = 12),
@@ -116,7 +116,7 @@ TEST(CommandLine, PrintsThePeriodicComponentsAndWritesTheSpectrum) {
                                "Periodic - Vert.: none\n"
                                "Spectrum - Hori.: segment 12 px, 11 segments\n"
                                "Periodic - Hori.: 0.50000 c/px (1.417 c/mm), period 2.00 px (0.71 mm), amplitude "
-                               "127.5, 100.0 % of the variance\n"),
+                               "127.5, +127.8 dB over the background, 100.0 % of the variance\n"),
             std::string::npos)
       << result.output;
   EXPECT_EQ(result.output.find("Grain length"), std::string::npos);  // the profile was not asked for
@@ -126,6 +126,14 @@ TEST(CommandLine, PrintsThePeriodicComponentsAndWritesTheSpectrum) {
             "v,3,0.2727272727,0.7731818182,0\nv,4,0.3636363636,1.030909091,0\nv,5,0.4545454545,1.288636364,0\n"
             "h,0,0,0,0\nh,1,0.08333333333,0.23625,0\nh,2,0.1666666667,0.4725,0\nh,3,0.25,0.70875,0\n"
             "h,4,0.3333333333,0.945,0\nh,5,0.4166666667,1.18125,0\nh,6,0.5,1.4175,195075\n");
+  // The peaks file: one line for the stripes' component, its excess over a
+  // background of rounding residue (10^-12 of the mean power).
+  const std::string peaks = testing::ReadWholeFile("peaks.csv");
+  EXPECT_TRUE(peaks.starts_with("direction,k,freq_cpp,freq_cpmm,period_px,period_mm,amplitude,excess_db,share\n"
+                                "h,6,0.5,1.4175,2,0.7054673721,127.5,127.78151"))
+      << peaks;
+  EXPECT_TRUE(peaks.ends_with(",1\n")) << peaks;
+  EXPECT_EQ(std::count(peaks.begin(), peaks.end(), '\n'), 2);
   EXPECT_EQ(testing::ResultLines().size(), 23u);
 
   // With the profile as well, the grain lengths come first; a run that fails
@@ -134,6 +142,17 @@ TEST(CommandLine, PrintsThePeriodicComponentsAndWritesTheSpectrum) {
   EXPECT_NE(both.output.find("Grain length - Hori.: 0.69 px (244.0 µm)\nSpectrum - Vert.: segment 11 px"),
             std::string::npos)
       << both.output;
+  // A ramp across the rows (uneven lighting) lifts bin 1 of the rows'
+  // spectrum: periods beyond the segment, told on a line of their own.
+  folder.WriteBitmap("ramp.bmp", GrayBitmap(300, 64, [](std::int32_t r, std::int32_t c) {
+                       return static_cast<std::uint8_t>(40 + c / 2 + (r * 7 + c * 13) % 11);
+                     }));
+  const TProcessResult ramp = RunCli("--peak-ratio 2 ramp.bmp");
+  EXPECT_NE(ramp.output.find("Long periods - Hori.: the power rises towards periods of 256 px (90.30 mm) and "
+                             "longer, beyond the segment's reach\n"),
+            std::string::npos)
+      << ramp.output;
+  EXPECT_EQ(ramp.output.find("Long periods - Vert."), std::string::npos) << ramp.output;
   const TProcessResult missing = RunCli("--spectrum missing.csv missing.bmp");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.output.find("Spectrum"), std::string::npos);
@@ -469,8 +488,12 @@ TEST(CommandLine, RefusesBadSpectrumOptions) {
       {"--peak-ratio 1e3 stripes.bmp", 2, "--peak-ratio wants a number above 1"},
       {"--peak-ratio 1000001 stripes.bmp", 2, "--peak-ratio wants a number above 1"},
       {"--peak-ratio .5 stripes.bmp", 2, "--peak-ratio wants a number above 1"},
-      {"--peak-neighbours 7 stripes.bmp", 2, "--peak-neighbours wants a whole number from 8 to 2048"},
-      {"--peak-neighbours 2049 stripes.bmp", 2, "--peak-neighbours wants a whole number from 8 to 2048"},
+      {"--peak-neighbours 1 stripes.bmp", 2, "--peak-neighbours wants a whole number from 2 to 2048"},
+      {"--peak-neighbours 2049 stripes.bmp", 2, "--peak-neighbours wants a whole number from 2 to 2048"},
+      {"--peaks= stripes.bmp", 2, "--peaks needs a file name"},
+      {"--peaks p.csv --table stripes.bmp", 2, "--peaks belongs to a run on one FILE"},
+      {"--repeat --peaks p.csv stripes.bmp stripes.bmp", 2, "--peaks, --segment, --peak-ratio and"},
+      {"--peaks no/such/folder.csv stripes.bmp", 1, "cannot write no/such/folder.csv"},
       {"--spectrum-plot out.jpg stripes.bmp", 2, "--spectrum-plot writes a .png or .svg file"},
       {"--spectrum= stripes.bmp", 2, "--spectrum needs a file name"},
       {"--spectrum-plot s.png --table stripes.bmp", 2, "--spectrum-plot belongs to a run on one FILE"},

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +27,7 @@ TDirectionSpectrum Direction(int peakBin) {
   std::vector<double> sums(129);
   for (int k = 1; k <= 128; ++k) sums[k] = 256.0 * 100 * (10 + 200 * std::exp(-k / 6.0));
   sums[peakBin] *= 30;
-  return SpectrumOf(sums, 256, 100, 23622, {});
+  return SpectrumOf(sums, 256, 100, 23622);
 }
 
 TNoiseProfile BandedProfile() {
@@ -33,7 +35,9 @@ TNoiseProfile BandedProfile() {
   profile.measured = true;
   profile.message = "Success!!";
   profile.imagePath = "/scans/banded scan.png";
-  profile.spectrum = TNoiseSpectrum{Direction(5), Direction(64)};
+  TNoiseSpectrum spectrum{Direction(5), Direction(64)};
+  FindSpectrumPeaks(spectrum, {}, {}, {});
+  profile.spectrum = spectrum;
   return profile;
 }
 
@@ -64,6 +68,11 @@ TEST(SpectrumPlotFile, DrawsBothSpectraAndLabelsEachPeakWithItsPeriod) {
   EXPECT_TRUE(text.contains("51.20 px (2.17 mm)"));
   EXPECT_TRUE(text.contains("4.00 px (0.17 mm)"));
   EXPECT_TRUE(text.contains("Tate (vertical), L = 256"));
+  // The backgrounds, dashed, and the legend that says so.
+  EXPECT_TRUE(text.contains("dashed: the background the peaks stand on"));
+  std::ifstream file(svg);
+  const std::string drawing((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(drawing.find("stroke-dasharray"), std::string::npos);
   EXPECT_TRUE(text.contains("frequency (cycles per pixel)"));
 }
 

@@ -182,7 +182,9 @@ def test_the_spectrum_matches_the_spectrum_file_and_peaks(tmp_path, cli):
         assert len(printed) == peaks.rows > 0
         for j, line in enumerate(printed):
             assert line.startswith(f"{peaks.freq_cpp[j]:.5f} c/px, period {peaks.period_px[j]:.2f} px, amplitude ")
-            assert line.endswith(f", {100 * peaks.variance_share[j]:.1f} % of the variance")
+            assert line.endswith(f", +{peaks.excess_db[j]:.1f} dB over the background, "
+                                 f"{100 * peaks.variance_share[j]:.1f} % of the variance")
+        assert (direction.background[2:] > 0).all()
     assert measured.spectrum.vertical.peaks.period_px[0] == pytest.approx(8)
     assert measured.spectrum.horizontal.peaks.period_px[0] == pytest.approx(4)
 

@@ -934,6 +934,7 @@ TEST(HostileSpectrumOptionTest, ABadValueIsAUsageError) {
       {"--segment", "1e3"},       {"--segment", "99999999999"},  {"--peak-ratio", "1"},
       {"--peak-ratio", "nan"},    {"--peak-ratio", "inf"},       {"--peak-ratio", "-10"},
       {"--peak-neighbours", "0"}, {"--spectrum-plot", "s.bmp"},  {"--spectrum="},
+      {"--peak-neighbours", "1"}, {"--peaks="},
   };
   for (const std::vector<std::string>& options : cases) {
     SCOPED_TRACE(options.front() + " " + options.back());
@@ -943,6 +944,7 @@ TEST(HostileSpectrumOptionTest, ABadValueIsAUsageError) {
     std::vector<std::string> arguments = options;
     arguments.insert(arguments.end(), {"--spectrum", "spectrum.csv", "image.bmp"});
     if (options.front() == "--spectrum=") arguments = {"--spectrum=", "image.bmp"};
+    if (options.front() == "--peaks=") arguments = {"--peaks=", "--spectrum", "spectrum.csv", "image.bmp"};
     const TCliRun run = RunCliWith(arguments, folder.Path());
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_EQ(run.standardOutput, "");

@@ -169,14 +169,17 @@ TEST(TableMode, EachLineHoldsExactlyItsImagesSingleRun) {
 
 // "Periodic - Vert.: 0.12500 c/px, period 8.00 px, ..." of a single run ->
 // {"0.12500", "8.00"}; "none" -> two empty fields.
+// The strongest peak's frequency, period and excess (without its sign).
 std::vector<std::string> StrongestPeakOf(const std::string& output, const std::string& label) {
   const std::size_t at = output.find("Periodic - " + label + ": ");
-  if (at == std::string::npos) return {"", ""};
+  if (at == std::string::npos) return {"", "", ""};
   const std::string line = output.substr(at, output.find('\n', at) - at);
-  if (line.ends_with(": none")) return {"", ""};
+  if (line.ends_with(": none")) return {"", "", ""};
   const std::size_t frequency = line.find(": ") + 2;
   const std::size_t period = line.find("period ") + 7;
-  return {line.substr(frequency, line.find(" c/px") - frequency), line.substr(period, line.find(" px", period) - period)};
+  const std::size_t excess = line.find(", +") + 3;
+  return {line.substr(frequency, line.find(" c/px") - frequency), line.substr(period, line.find(" px", period) - period),
+          line.substr(excess, line.find(" dB over", excess) - excess)};
 }
 
 // --spectrum DIR: each line ends in its image's strongest peaks, and DIR
@@ -196,17 +199,19 @@ TEST(TableMode, SpectrumColumnsAndFilesAreThoseOfEachSingleRun) {
   const TCliRun table = RunCliWith(arguments, folder.Path());
   EXPECT_EQ(table.exitStatus, kExitFailed);  // text.png
   EXPECT_EQ(table.standardOutput.substr(0, table.standardOutput.find('\n')),
-            kHeader + ",peak_v,period_v_px,peak_h,period_h_px");
+            kHeader + ",peak_v,period_v_px,peak_h,period_h_px,excess_v_db,excess_h_db");
   std::vector<Record> records = ParseCsv(table.standardOutput);
   ASSERT_EQ(records.size(), images.size() + 1);
   for (std::size_t i = 0; i < images.size(); ++i) {
     SCOPED_TRACE(images[i]);
     const Record& record = records[i + 1];
-    ASSERT_EQ(record.size(), 33u);
+    ASSERT_EQ(record.size(), 35u);
     const TCliRun single = RunCliWith({"--segment", "64", "--spectrum", "single.csv", images[i]}, folder.Path());
-    std::vector<std::string> expected = StrongestPeakOf(single.standardOutput, "Vert.");
-    for (const std::string& field : StrongestPeakOf(single.standardOutput, "Hori.")) expected.push_back(field);
-    EXPECT_EQ(std::vector<std::string>(record.begin() + 29, record.end()), expected);
+    const std::vector<std::string> vertical = StrongestPeakOf(single.standardOutput, "Vert.");
+    const std::vector<std::string> horizontal = StrongestPeakOf(single.standardOutput, "Hori.");
+    EXPECT_EQ(std::vector<std::string>(record.begin() + 29, record.end()),
+              (std::vector<std::string>{vertical[0], vertical[1], horizontal[0], horizontal[1], vertical[2],
+                                        horizontal[2]}));
     const fs::path each = folder / "spectra" / (images[i] + ".spectrum.csv");
     if (single.exitStatus == kExitMeasured) {
       EXPECT_EQ(testing::ReadAllBytes(each), testing::ReadAllBytes(folder / "single.csv"));
@@ -215,15 +220,18 @@ TEST(TableMode, SpectrumColumnsAndFilesAreThoseOfEachSingleRun) {
     }
     fs::remove(folder / "single.csv");
   }
-  EXPECT_EQ(std::vector<std::string>(records[1].begin() + 29, records[1].end()),
-            (std::vector<std::string>{"", "", "0.50000", "2.00"}));
-  EXPECT_EQ(std::vector<std::string>(records[2].begin() + 29, records[2].begin() + 31),
-            (std::vector<std::string>{"0.12500", "8.00"}));
+  EXPECT_EQ(std::vector<std::string>(records[1].begin() + 29, records[1].end() - 1),
+            (std::vector<std::string>{"", "", "0.50000", "2.00", ""}));
+  EXPECT_FALSE(records[1].back().empty());
+  // The bands every 8 rows (the pattern's own period of 17 rows puts a
+  // little of its power beside them, which pulls the frequency a hair).
+  EXPECT_NEAR(std::stod(records[2][29]), 0.125, 1e-4);
+  EXPECT_EQ(records[2][30], "8.00");
 
   // Any spectrum option alone adds the columns; without one the table is as
   // it always was.
   const TCliRun columns = RunCliWith({"--peak-ratio", "20", "stripes.bmp", "noisy.bmp"}, folder.Path());
-  EXPECT_EQ(ParseCsv(columns.standardOutput)[1].size(), 33u);
+  EXPECT_EQ(ParseCsv(columns.standardOutput)[1].size(), 35u);
   const TCliRun plain = RunCliWith({"stripes.bmp", "noisy.bmp"}, folder.Path());
   EXPECT_EQ(TableRecords(plain.standardOutput).size(), 2u);
 }

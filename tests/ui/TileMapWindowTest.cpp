@@ -304,7 +304,8 @@ class TileMapWindowTest : public QObject {
     const TStrings peaks = PeakListLines(profile.PlotProfile());
     QVERIFY(peaks == PeakListLines(spectral));
     QVERIFY2(peaks.size() == 2 && StartsWith(peaks[0], "Tate: 0.12500 c/px") &&
-                 peaks[0].find("period 8.00 px") != std::string::npos && peaks[1] == "Yoko: none",
+                 peaks[0].find("period 8.00 px") != std::string::npos &&
+                 peaks[0].find(" dB over the background") != std::string::npos && peaks[1] == "Yoko: none",
              Joined(peaks).c_str());
     SavePlotAs(profile, QDir::current().absoluteFilePath("spectrum.svg"));
     QCOMPARE(SaveSpectrumPlot(spectral, "direct-spectrum.svg"), std::string());

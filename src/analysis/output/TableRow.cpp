@@ -70,17 +70,20 @@ std::vector<TTableField> TileFields(const TImageMeasurement& measurement, bool w
           Figure(texts[3], values.lowestDeviation, withValues), Figure(texts[4], values.highestDeviation, withValues)};
 }
 
-// peak_v, period_v_px, peak_h, period_h_px.
+// peak_v, period_v_px, peak_h, period_h_px, excess_v_db, excess_h_db.
 std::vector<TTableField> PeakFields(const TImageMeasurement& measurement, bool withValues) {
   const TNoiseProfile& profile = measurement.profile;
-  if (!Measured(measurement) || !profile.spectrum) return std::vector<TTableField>(4, Text(""));
+  if (!Measured(measurement) || !profile.spectrum) return std::vector<TTableField>(6, Text(""));
   std::vector<TTableField> fields;
+  std::vector<TTableField> excesses;
   for (const TDirectionSpectrum* direction : {&profile.spectrum->vertical, &profile.spectrum->horizontal}) {
     const std::vector<std::string> texts = StrongestPeakFields(*direction);
     const TSpectrumPeak* peak = direction->peaks.empty() ? nullptr : &direction->peaks.front();
     fields.push_back(Figure(texts[0], peak ? peak->frequency : kNone, withValues));
     fields.push_back(Figure(texts[1], peak ? peak->PeriodPixels() : kNone, withValues));
+    excesses.push_back(Figure(StrongestPeakExcess(*direction), peak ? peak->excessDb : kNone, withValues));
   }
+  fields.insert(fields.end(), excesses.begin(), excesses.end());
   return fields;
 }
 
@@ -104,7 +107,9 @@ std::vector<TTableColumn> TableColumnsOf(TTableColumns columns) {
     }
   }
   if (columns.spectrum) {
-    for (const char* column : {"peak_v", "period_v_px", "peak_h", "period_h_px"}) header.push_back({column});
+    for (const char* column : {"peak_v", "period_v_px", "peak_h", "period_h_px", "excess_v_db", "excess_h_db"}) {
+      header.push_back({column});
+    }
   }
   return header;
 }

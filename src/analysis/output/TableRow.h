@@ -28,7 +28,8 @@ struct TImageMeasurement {
 struct TTableColumns {
   bool tiles = false;     // the tile summary's columns
   bool spectrum = false;  // the strongest peak of each direction:
-                          // peak_v,period_v_px,peak_h,period_h_px
+                          // peak_v,period_v_px,peak_h,period_h_px,
+                          // excess_v_db,excess_h_db
 };
 
 enum class TColumnKind {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "stats/SpectrumPeaks.h"
-
 namespace mottlex {
 
 int SegmentLengthAlong(int requested, std::int32_t side) {
@@ -38,7 +36,7 @@ double TDirectionSpectrum::MeanVariance() const {
 }
 
 TDirectionSpectrum SpectrumOf(const std::vector<double>& powerSums, int segmentLength, std::int64_t segments,
-                              double pixelsPerMetre, const TPeakSettings& peaks) {
+                              double pixelsPerMetre) {
   TDirectionSpectrum spectrum;
   spectrum.segmentLength = segmentLength;
   spectrum.segments = segments;
@@ -47,7 +45,6 @@ TDirectionSpectrum SpectrumOf(const std::vector<double>& powerSums, int segmentL
   const double divisor = static_cast<double>(segmentLength) * static_cast<double>(std::max<std::int64_t>(segments, 1));
   spectrum.power.reserve(powerSums.size());
   for (double sum : powerSums) spectrum.power.push_back(sum / divisor);
-  spectrum.peaks = FindPeaks(spectrum.power, segmentLength, peaks);
   return spectrum;
 }
 

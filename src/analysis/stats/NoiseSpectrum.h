@@ -21,22 +21,23 @@ inline constexpr int kMaxSegmentLength = 4096;
 // for an image 65535 wide).
 inline constexpr std::int64_t kMaxVerticalBlockSamples = std::int64_t{1} << 24;
 
-// When a bin counts as a periodic component: its power exceeds `ratio` times
-// the median of `neighbours` bins on each side (10 dB by default) and it is a
-// local maximum. Adjacent such bins are one component; the strongest
-// `maxPeaks` are kept.
+// When a bin counts as a periodic component (stats/SpectrumPeaks.h has the
+// whole rule): it stands at least `ratio` times (3 dB by default) above the
+// background fitted to `neighbours` bins on each side beyond its immediate
+// neighbours, further than the sampling spread of the average can take it,
+// and narrowly. The strongest `maxPeaks` are kept.
 struct TPeakSettings {
-  double ratio = 10;
-  int neighbours = 8;
+  double ratio = 2;
+  int neighbours = 3;
   int maxPeaks = 5;
   bool operator==(const TPeakSettings&) const = default;
 };
 
-// What the command line accepts: a ratio above kMinPeakRatio, and a
-// neighbourhood of at least the default's 8 bins a side.
+// What the command line accepts: a ratio above kMinPeakRatio, and at least
+// two bins a side for the background's fit.
 inline constexpr double kMinPeakRatio = 1;
 inline constexpr double kMaxPeakRatio = 1e6;
-inline constexpr int kMinPeakNeighbours = 8;
+inline constexpr int kMinPeakNeighbours = 2;
 inline constexpr int kMaxPeakNeighbours = 2048;
 
 struct TSpectrumSettings {
@@ -56,15 +57,17 @@ int SegmentLengthAlong(int requested, std::int32_t side);
 int VerticalSegmentLength(int requested, std::int32_t width, std::int32_t height);
 
 // One periodic component: the adjacent bins firstBin..lastBin, the strongest
-// of them `bin`.
+// of them (against the background) `bin`. Its power is what the bins hold
+// above the background.
 struct TSpectrumPeak {
   int bin = 0;
   int firstBin = 0;
   int lastBin = 0;
-  double frequency = 0;      // cycles per pixel: the power-weighted mean of its bins
-  double power = 0;          // P summed over its bins
+  double frequency = 0;      // cycles per pixel: the mean of its bins' frequencies, weighted by their power
+  double power = 0;          // P above the background, summed over its bins
   double amplitude = 0;      // of the equivalent sinusoid, in sample units
   double varianceShare = 0;  // its part of the segments' mean variance, 0..1
+  double excessDb = 0;       // bin `bin` over the background there, in decibels
 
   double PeriodPixels() const { return 1 / frequency; }
 };
@@ -74,7 +77,13 @@ struct TDirectionSpectrum {
   std::int64_t segments = 0;   // segments averaged
   double pixelsPerMetre = 0;   // along the direction; 0 when the file states none
   std::vector<double> power;   // P(k), k = 0 .. floor(L/2)
+  // The continuum under each bin: what the peak rule measures the bins
+  // against (0 at k = 0, and everywhere for a spectrum of zeros).
+  std::vector<double> background;
   std::vector<TSpectrumPeak> peaks;  // strongest first
+  // Bin 1 stands above the continuum like a peak: the power rises towards
+  // periods as long as the segment, which a longer segment resolves.
+  bool risesAtSegmentLength = false;
 
   double FrequencyOf(int bin) const { return static_cast<double>(bin) / segmentLength; }
   // Cycles per millimetre for `cyclesPerPixel`; nothing without a resolution.
@@ -95,8 +104,8 @@ struct TNoiseSpectrum {
 int BinWeight(int bin, int segmentLength);
 
 // Averages `powerSums` (sum of |DFT_k|^2 over `segments` segments) into the
-// spectrum of a direction and finds its peaks.
+// spectrum of a direction; its background and peaks stay empty.
 TDirectionSpectrum SpectrumOf(const std::vector<double>& powerSums, int segmentLength, std::int64_t segments,
-                              double pixelsPerMetre, const TPeakSettings& peaks);
+                              double pixelsPerMetre);
 
 }  // namespace mottlex

@@ -43,10 +43,14 @@ void SubtractMeans(double* segment, int count, int length, int distance) {
 }
 
 // Adds |X_k|^2 of `count` transformed segments to high + low, bin by bin, in
-// Knuth's two-sum: high + power = sum + error exactly, the error kept in low.
-// Element by element, so every vector width gives the same digits.
+// Knuth's two-sum: high + power = sum + error exactly, the error kept in low;
+// and |X_k|^4, the squares the spread of the segments' powers comes from, to
+// squaresHigh + squaresLow the same way (in the same loop, which reads the
+// transforms once; the power sums do not depend on it). Element by element,
+// so every vector width gives the same digits.
 MOTTLEX_VECTOR_CLONES
-void AddPowers(const double (*transformed)[2], int count, int bins, double* high, double* low) {
+void AddPowers(const double (*transformed)[2], int count, int bins, double* high, double* low, double* squaresHigh,
+               double* squaresLow) {
   for (int s = 0; s < count; ++s, transformed += bins) {
     for (int k = 0; k < bins; ++k) {
       const double power = transformed[k][0] * transformed[k][0] + transformed[k][1] * transformed[k][1];
@@ -55,6 +59,12 @@ void AddPowers(const double (*transformed)[2], int count, int bins, double* high
       const double error = (high[k] - (sum - part)) + (power - part);
       high[k] = sum;
       low[k] += error;
+      const double square = power * power;
+      const double squareSum = squaresHigh[k] + square;
+      const double squarePart = squareSum - squaresHigh[k];
+      const double squareError = (squaresHigh[k] - (squareSum - squarePart)) + (square - squarePart);
+      squaresHigh[k] = squareSum;
+      squaresLow[k] += squareError;
     }
   }
 }
@@ -70,7 +80,9 @@ TSegmentPowerSum::TSegmentPowerSum(int length, std::int64_t expectedSegments)
       in_(AllocateReal(static_cast<std::size_t>(distance_) * batch_)),
       out_(AllocateComplex(static_cast<std::size_t>(bins_) * batch_)),
       high_(bins_, 0.0),
-      low_(bins_, 0.0) {}
+      low_(bins_, 0.0),
+      squaresHigh_(bins_, 0.0),
+      squaresLow_(bins_, 0.0) {}
 
 void TSegmentPowerSum::TFree::operator()(void* array) const { FreeFftArray(array); }
 
@@ -92,7 +104,7 @@ void TSegmentPowerSum::TransformBatch() {
   std::fill(in_.get() + static_cast<std::size_t>(filled_) * distance_,
             in_.get() + static_cast<std::size_t>(batch_) * distance_, 0.0);
   fftw_execute_dft_r2c(plan_, in_.get(), out_.get());
-  AddPowers(out_.get(), filled_, bins_, high_.data(), low_.data());
+  AddPowers(out_.get(), filled_, bins_, high_.data(), low_.data(), squaresHigh_.data(), squaresLow_.data());
   filled_ = 0;
 }
 
@@ -100,6 +112,12 @@ std::vector<double> TSegmentPowerSum::Finish() {
   if (filled_ > 0) TransformBatch();
   std::vector<double> sums(bins_);
   for (int k = 0; k < bins_; ++k) sums[k] = high_[k] + low_[k];
+  return sums;
+}
+
+std::vector<double> TSegmentPowerSum::SquareSums() const {
+  std::vector<double> sums(bins_);
+  for (int k = 0; k < bins_; ++k) sums[k] = squaresHigh_[k] + squaresLow_[k];
   return sums;
 }
 

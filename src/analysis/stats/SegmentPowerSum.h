@@ -35,6 +35,10 @@ class TSegmentPowerSum {
   // Summed in double-double, so that the order the segments came in (a
   // bitmap's rows arrive bottom line first) does not change the digits.
   std::vector<double> Finish();
+  // The sums of |DFT_k|^4 over the same segments, k = 0 .. L/2, once
+  // Finish() has run: how far the segments spread around their mean power,
+  // which the peak rule weighs a peak against. Summed the same way.
+  std::vector<double> SquareSums() const;
 
  private:
   void TransformBatch();
@@ -54,6 +58,8 @@ class TSegmentPowerSum {
   std::unique_ptr<double[][2], TFree> out_;
   std::vector<double> high_;
   std::vector<double> low_;
+  std::vector<double> squaresHigh_;
+  std::vector<double> squaresLow_;
 };
 
 }  // namespace mottlex

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "stats/SpectrumPeaks.h"
 #include "VectorClones.h"
 
 namespace mottlex {
@@ -92,9 +93,10 @@ void TSpectrumObserver::AddBlockColumns() {
 void TSpectrumObserver::End() {
   TNoiseSpectrum spectrum;
   spectrum.vertical = SpectrumOf(vertical_->Finish(), vertical_->Length(), vertical_->Segments(),
-                                 info_.pixelsPerMetreY, settings_.peaks);
+                                 info_.pixelsPerMetreY);
   spectrum.horizontal = SpectrumOf(horizontal_->Finish(), horizontal_->Length(), horizontal_->Segments(),
-                                   info_.pixelsPerMetreX, settings_.peaks);
+                                   info_.pixelsPerMetreX);
+  FindSpectrumPeaks(spectrum, vertical_->SquareSums(), horizontal_->SquareSums(), settings_.peaks);
   result_ = std::move(spectrum);
   block_ = {};
 }

@@ -28,8 +28,9 @@ __all__ = ["measure", "repeat", "table", "Measurement", "RepeatMeasurement", "Me
 _LIMITS = _arguments.LIMITS
 
 
-def measure(source, *, region=None, lags=10, tiles=None, spectrum=False, segment=256, peak_ratio=10,
-            peak_neighbours=8, bits=None, resolution=None):
+def measure(source, *, region=None, lags=10, tiles=None, spectrum=False, segment=256,
+            peak_ratio=_arguments.PEAK_RATIO, peak_neighbours=_arguments.PEAK_NEIGHBOURS, bits=None,
+            resolution=None):
     """Measures one image as the command line does.
 
     `source`: a path (str or os.PathLike; any format the command line reads)

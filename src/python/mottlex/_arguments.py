@@ -6,6 +6,9 @@ import os
 from . import _mottlex
 
 LIMITS = _mottlex.LIMITS
+# The spectrum's peak settings when none are given: the command line's.
+PEAK_RATIO = LIMITS["default_peak_ratio"]
+PEAK_NEIGHBOURS = LIMITS["default_peak_neighbours"]
 
 
 def whole(name, value, lowest, highest):

@@ -126,14 +126,19 @@ class Tiles:
 class DirectionSpectrum:
     """One direction's noise power spectrum: segment length and count, the
     bins (columns ``k``, ``freq_cpp``, ``freq_cpmm`` (NaN without a
-    resolution), ``power``; also as attributes: ``spectrum.power``) and
-    ``peaks``, the periodic components, strongest first (columns ``bin``,
+    resolution), ``power``, ``background`` (the continuum the peaks are
+    measured against); also as attributes: ``spectrum.power``), ``peaks``,
+    the periodic components, strongest first (columns ``bin``,
     ``first_bin``, ``last_bin``, ``freq_cpp``, ``freq_cpmm``, ``period_px``,
-    ``period_mm``, ``power``, ``amplitude``, ``variance_share``)."""
+    ``period_mm``, ``power``, ``amplitude``, ``excess_db`` (over the
+    background), ``variance_share``), and ``rises_at_segment_length``: the
+    power rises towards periods as long as the segment (a longer
+    ``segment`` resolves them)."""
 
     def __init__(self, values):
         self.segment = values["segment"]
         self.segments = values["segments"]
+        self.rises_at_segment_length = values["rises_at_segment_length"]
         self.bins = Columns(values["bins"])
         for name in self.bins:
             setattr(self, name, self.bins[name])
@@ -223,7 +228,7 @@ class Measurement:
                 return {f.name: plain(getattr(value, f.name)) for f in dataclasses.fields(value)}
             if isinstance(value, DirectionSpectrum):
                 return {"segment": value.segment, "segments": value.segments, "bins": plain(value.bins),
-                        "peaks": plain(value.peaks)}
+                        "peaks": plain(value.peaks), "rises_at_segment_length": value.rises_at_segment_length}
             return value
 
         names = ("path", "width", "height", "bits", "max_value", "pages", "resolution", "region", "count", "mean",

@@ -60,8 +60,8 @@ def frame(rows, table_settings):
     return table
 
 
-def table(paths, *, jobs=None, region=None, lags=64, tiles=None, spectrum=False, segment=256, peak_ratio=10,
-          peak_neighbours=8, progress=False):
+def table(paths, *, jobs=None, region=None, lags=64, tiles=None, spectrum=False, segment=256,
+          peak_ratio=_arguments.PEAK_RATIO, peak_neighbours=_arguments.PEAK_NEIGHBOURS, progress=False):
     """The table of ``mottlex-cli -o`` for `paths` (files and folders, or a
     glob pattern), one row per image in input order, measured on `jobs`
     threads (all processors by default). An image that cannot be measured is

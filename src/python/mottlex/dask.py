@@ -11,7 +11,7 @@ Tasks are pure: a worker that dies takes no row with it, the scheduler runs
 its tasks again elsewhere.
 """
 
-from . import _mottlex
+from . import _arguments, _mottlex
 from ._progress import progress_bar
 from ._table import expand_inputs, frame, settings
 
@@ -22,7 +22,7 @@ def measure_row(path, unreadable_folder, **table_settings):
 
 
 def table(paths_or_glob, client=None, *, region=None, lags=64, tiles=None, spectrum=False, segment=256,
-          peak_ratio=10, peak_neighbours=8, progress=None):
+          peak_ratio=_arguments.PEAK_RATIO, peak_neighbours=_arguments.PEAK_NEIGHBOURS, progress=None):
     """The same table as mottlex.table, one task per file on `client`'s
     cluster (the current client by default). A progress bar shows in a
     terminal or a notebook (`progress`: True, False, or None for that)."""

@@ -159,7 +159,7 @@ BAD_ARGUMENTS = {
     "lags as text": (lambda: mottlex.measure(samples, lags="10"), TypeError, "lags"),
     "a short segment": (lambda: mottlex.measure(samples, spectrum=True, segment=8), ValueError, "segment"),
     "a peak ratio of 1": (lambda: mottlex.measure(samples, spectrum=True, peak_ratio=1), ValueError, "peak_ratio"),
-    "few neighbours": (lambda: mottlex.measure(samples, peak_neighbours=4), ValueError, "peak_neighbours"),
+    "few neighbours": (lambda: mottlex.measure(samples, peak_neighbours=1), ValueError, "peak_neighbours"),
     "a region of three": (lambda: mottlex.measure(samples, region=(1, 2, 3)), TypeError, "region"),
     "a negative region": (lambda: mottlex.measure(samples, region=(-1, 0, 20, 20)), ValueError, "region[0]"),
     "a tile in words": (lambda: mottlex.measure(samples, tiles="big"), ValueError, "tiles"),

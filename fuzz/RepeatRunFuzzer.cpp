@@ -2,8 +2,8 @@
 // (RepeatInput.h). Whatever the files, the run ends in one of its ways out.
 // Measured: the first scan's log, fields and result file are exactly those
 // of a run on it alone, and the split holds together (the temporal variance
-// never below zero, the total the sum of its parts, identical scans without
-// temporal noise). Refused: the run's last line is the split's message, and
+// never below zero, the total the sum of its parts as shown, identical scans
+// without temporal noise). Refused: the run's last line is the split's message, and
 // the earlier "resultSD.csv" is kept byte for byte.
 #include <cstdint>
 #include <string>
@@ -74,7 +74,9 @@ void RequireSplitHoldsTogether(const mottlex::TRepeatProfile& split, const std::
   Require(split.measured, "a measured first scan comes with its split");
   Require(split.means.size() == scans.size(), "a mean for every scan");
   Require(sgn(split.temporal.square) >= 0, "the temporal variance is never below zero");
-  Require(split.total.square == split.temporal.square + split.fixed.square, "the total is the sum of its parts");
+  const mottlex::TExactRational shownFixed = split.fixed.BelowZero() ? mottlex::TExactRational(0) : split.fixed.square;
+  Require(split.total.square == split.temporal.square + shownFixed, "the total is the sum of its parts as shown");
+  Require(split.total.square >= split.temporal.square, "the total never reads below the temporal SD");
   bool identical = true;
   for (const fz::TScanBytes& scan : scans) identical = identical && scan == scans.front();
   if (identical) {

@@ -172,9 +172,9 @@ const TRepeatNoteRow kRepeatNotes[] = {
      "Note: the fixed-pattern variance is 0. Its ratios are NA."},
     {TRepeatNote::FixedPatternBelowZero,
      "注：固定パターンの分散が負になりました。固定パターンが時間ノイズに比べて小さく、偶然によるものです。"
-     "0 と表示し、その比は NA です。",
+     "0 と表示し、その比は NA です。合計 SD は時間ノイズの SD と同じになります。",
      "Note: the fixed-pattern variance came out below zero: the fixed pattern is small against the temporal noise, "
-     "and chance made it so. It is shown as 0, its ratios as NA."},
+     "and chance made it so. It is shown as 0, its ratios as NA. Total SD then equals the temporal SD."},
     {TRepeatNote::FixedLagsBelowZero, "注：固定パターンのラグ分散が {1} か所で負になりました。0 と表示します。",
      "Note: the fixed-pattern lag variance came out below zero at {1} places. They are shown as 0."},
 };

@@ -26,7 +26,7 @@ const char* const kUsage =
     "                   [--region X,Y,W,H] FILE|FOLDER...\n"
     "       mottlex-cli --repeat [--lags N] [--plot FILE.png|FILE.svg]\n"
     "                   [--profile FILE.csv] [--region X,Y,W,H] FILE FILE...\n"
-    "       mottlex-cli --help\n"
+    "       mottlex-cli --help | --version\n"
     "\n"
     "An option's value follows it as the next argument or joined to it:\n"
     "--lags 10 or --lags=10, -j 4 or -j4. \"--\" ends the options, so that a\n"
@@ -163,13 +163,28 @@ const char* const kUsage =
     "  Scans, Mean - Scan 1.., Mean difference (largest), Pixel difference\n"
     "  (largest), Temporal SD, Fixed-pattern SD, Total SD, Grain length -\n"
     "  Temporal Vert., Temporal Hori., Fixed Vert., Fixed Hori.\n"
-    "then notes (a fixed-pattern variance below zero, by chance, is shown as 0;\n"
-    "a ratio to an SD of 0 is NA). With --repeat, --lags, --plot and --profile\n"
-    "give the temporal and fixed-pattern profiles (the plot: temporal ratios\n"
-    "dashed, fixed-pattern ratios solid; the profile file: lag, sd_t_v,\n"
-    "ratio_t_v, sd_f_v, ratio_f_v, sd_t_h, ratio_t_h, sd_f_h, ratio_f_h), and\n"
-    "--region measures the same rectangle of every scan.\n"
+    "then notes (a fixed-pattern variance below zero, by chance, is shown as 0,\n"
+    "and Total SD is then Temporal SD; a ratio to an SD of 0 is NA). With\n"
+    "--repeat, --lags, --plot and --profile give the temporal and fixed-pattern\n"
+    "profiles (the plot: temporal ratios dashed, fixed-pattern ratios solid; the\n"
+    "profile file: lag, sd_t_v, ratio_t_v, sd_f_v, ratio_f_v, sd_t_h, ratio_t_h,\n"
+    "sd_f_h, ratio_f_h), and --region measures the same rectangle of every scan.\n"
+    "The tile options (--tiles, --tile-table, --tile-map, --level-plot) and the\n"
+    "spectrum options (--spectrum, --spectrum-plot, --segment, --peak-ratio,\n"
+    "--peak-neighbours) measure one scan, and --table, -j, -o and --each belong\n"
+    "to table mode: with --repeat each is a usage error (exit status 2).\n"
     "  --repeat          the FILEs are repeat scans of one target\n"
+    "\n"
+    "Files: every file is written whole or not at all: into a temporary file\n"
+    "beside it, synced to the disk and renamed over it, so that a failure (a\n"
+    "full disk) leaves the earlier file as it was and says why (\"cannot write\n"
+    "FILE: No space left on device\", exit status 1). Through a link, the file it\n"
+    "names is replaced; a device or a FIFO is written directly, never replaced.\n"
+    "An empty file name is a usage error.\n"
+    "\n"
+    "  --version         prints the program's version and those of the libpng,\n"
+    "                    libtiff, FFTW and Qt it runs with (\"Qt: not available\"\n"
+    "                    when the plot module cannot be loaded)\n"
     "\n"
     "Exit status:\n"
     "  0  measured (\"Success!!\"), or the image has no noise; in table mode:\n"
@@ -199,13 +214,19 @@ std::optional<int> WholeNumber(const std::string& text) {
 
 using TStoreValue = std::string (*)(const std::string& value, TCliOptions& options);
 
-std::string StorePlot(const std::string& value, TCliOptions& options) {
-  if (!EndsWith(value, ".png") && !EndsWith(value, ".svg")) return "--plot writes a .png or .svg file";
-  options.plotPath = value;
+std::string StorePicture(const char* option, const std::string& value, std::optional<std::string>& path) {
+  if (value.empty()) return std::string(option) + " needs a file name";
+  if (!EndsWith(value, ".png") && !EndsWith(value, ".svg")) return std::string(option) + " writes a .png or .svg file";
+  path = value;
   return "";
 }
 
+std::string StorePlot(const std::string& value, TCliOptions& options) {
+  return StorePicture("--plot", value, options.plotPath);
+}
+
 std::string StoreProfile(const std::string& value, TCliOptions& options) {
+  if (value.empty()) return "--profile needs a file name";
   options.profilePath = value;
   return "";
 }
@@ -221,12 +242,6 @@ std::string StoreLags(const std::string& value, TCliOptions& options) {
 std::string StoreRegion(const std::string& value, TCliOptions& options) {
   options.region = ParseRegion(value);
   if (!options.region) return "--region wants X,Y,W,H in whole pixels, e.g. 100,200,512,512";
-  return "";
-}
-
-std::string StorePicture(const char* option, const std::string& value, std::optional<std::string>& path) {
-  if (!EndsWith(value, ".png") && !EndsWith(value, ".svg")) return std::string(option) + " writes a .png or .svg file";
-  path = value;
   return "";
 }
 
@@ -280,9 +295,7 @@ std::string StoreSpectrum(const std::string& value, TCliOptions& options) {
 }
 
 std::string StoreSpectrumPlot(const std::string& value, TCliOptions& options) {
-  if (!EndsWith(value, ".png") && !EndsWith(value, ".svg")) return "--spectrum-plot writes a .png or .svg file";
-  options.spectrumPlotPath = value;
-  return "";
+  return StorePicture("--spectrum-plot", value, options.spectrumPlotPath);
 }
 
 std::string StorePeaks(const std::string& value, TCliOptions& options) {
@@ -366,6 +379,21 @@ std::string StoreValues(const CLI::App& app, const std::vector<TOptionText>& tex
   return "";
 }
 
+// The options that take no value. Given one ("--table=yes"), CLI11 would
+// try to read it as true or false.
+constexpr const char* kFlags[] = {"--help", "--table", "--repeat", "--version"};
+
+std::string FlagValueError(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument == "--") break;
+    const std::size_t equals = argument.find('=');
+    if (argument.rfind("--", 0) != 0 || equals == std::string::npos) continue;
+    const std::string name = argument.substr(0, equals);
+    if (std::find(std::begin(kFlags), std::end(kFlags), name) != std::end(kFlags)) return name + " takes no value";
+  }
+  return "";
+}
+
 // CLI11 wants the arguments last first. "--name=" gives an empty value, as
 // in GNU programs (CLI11 alone would take the next argument instead).
 std::vector<std::string> ReversedForParsing(const std::vector<std::string>& arguments) {
@@ -389,10 +417,13 @@ std::vector<std::string> ReversedForParsing(const std::vector<std::string>& argu
 
 TParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
   TParsedOptions parsed;
+  parsed.error = FlagValueError(arguments);
+  if (!parsed.error.empty()) return parsed;
   CLI::App app;
   app.set_help_flag();  // the help text is ours
   app.allow_extras();
   app.add_flag("-h,--help", parsed.options.help);
+  app.add_flag("--version", parsed.options.version);
   app.add_flag("--table", parsed.options.table);
   app.add_flag("--repeat", parsed.options.repeat);
   std::vector<TOptionText> texts(std::size(kValueOptions));
@@ -416,7 +447,7 @@ TParsedOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     parsed.error = error.what();
     return parsed;
   }
-  if (parsed.options.help) return parsed;
+  if (parsed.options.help || parsed.options.version) return parsed;
   // CLI11 also lists the "--" that ends the options among the extras.
   for (const std::string& extra : app.remaining()) {
     if (extra == "--") continue;

@@ -33,6 +33,7 @@ struct TCliOptions {
   std::optional<double> peakRatio;              // --peak-ratio R
   std::optional<int> peakNeighbours;            // --peak-neighbours N
   bool help = false;
+  bool version = false;  // --version
 
   // Whether the run must gather the noise profile.
   bool WantsProfile() const { return plotPath || profilePath || lags; }

@@ -15,17 +15,25 @@ std::string ModulePath() {
   return (error ? std::filesystem::path(kPlotModuleName) : program.parent_path() / kPlotModuleName).string();
 }
 
-// The module's entry `name`, or null with `error` saying why.
-void* EntryOf(const char* name, const std::string& path, std::string& error) {
+// The module's entry `name`, or null with `why` saying why not.
+void* ModuleEntry(const char* name, std::string& why) {
   const std::string module = ModulePath();
   // Never closed: Qt, once started, stays for the life of the process.
   void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    error = "cannot write " + path + ": the plot module cannot be loaded (" + ::dlerror() + ")";
+    why = std::string("the plot module cannot be loaded (") + ::dlerror() + ")";
     return nullptr;
   }
   void* entry = ::dlsym(handle, name);
-  if (entry == nullptr) error = "cannot write " + path + ": " + module + " has no entry " + name;
+  if (entry == nullptr) why = module + " has no entry " + name;
+  return entry;
+}
+
+// The same for drawing into `path`: `error` names the file.
+void* EntryOf(const char* name, const std::string& path, std::string& error) {
+  std::string why;
+  void* entry = ModuleEntry(name, why);
+  if (entry == nullptr) error = "cannot write " + path + ": " + why;
   return entry;
 }
 
@@ -43,6 +51,13 @@ std::string SaveRepeatPlotThroughModule(const TRepeatProfile& split, const std::
     reinterpret_cast<TSaveRepeatPlotEntry>(entry)(split, path, error);
   }
   return error;
+}
+
+std::optional<std::string> QtVersionThroughPlotModule() {
+  std::string why;
+  void* entry = ModuleEntry(kQtVersionEntryName, why);
+  if (entry == nullptr) return std::nullopt;
+  return std::string(reinterpret_cast<TQtVersionEntry>(entry)());
 }
 
 }  // namespace mottlex

@@ -3,6 +3,7 @@
 // first use.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "PlotModule.h"
@@ -15,5 +16,8 @@ namespace mottlex {
 // went wrong, naming the file.
 std::string SaveThroughPlotModule(const char* entry, const TNoiseProfile& profile, const std::string& path);
 std::string SaveRepeatPlotThroughModule(const TRepeatProfile& split, const std::string& path);
+
+// The version of Qt the module runs with; none when it cannot be loaded.
+std::optional<std::string> QtVersionThroughPlotModule();
 
 }  // namespace mottlex

@@ -5,10 +5,10 @@
 #include "ConsoleReporter.h"
 #include "Exceptions.h"
 #include "FloatText.h"
+#include "output/DurableFile.h"
 #include "output/RepeatTable.h"
 #include "run/RepeatAnalysis.h"
 #include "SingleRun.h"
-#include "TextFile.h"
 #if defined(MOTTLEX_HAVE_PLOT)
 #include "PlotLoader.h"
 #endif
@@ -34,7 +34,7 @@ bool FinishSplit(const TCliOptions& options, const TRepeatProfile& split) {
   std::string problem;
   if (options.plotPath) problem = SavePlot(split, *options.plotPath);
   if (problem.empty() && options.profilePath) {
-    problem = WriteTextFile(*options.profilePath, RepeatTableText(split, ','));
+    problem = WriteFileDurably(*options.profilePath, RepeatTableText(split, ','));
   }
   if (!problem.empty()) std::cerr << "mottlex-cli: " << problem << '\n';
   return problem.empty();

@@ -5,12 +5,12 @@
 #include "ConsoleReporter.h"
 #include "Exceptions.h"
 #include "FloatText.h"
+#include "output/DurableFile.h"
 #include "output/ProfileTable.h"
 #include "output/TileTable.h"
 #include "output/SpectrumTable.h"
 #include "run/AnalysisRun.h"
 #include "RunMessages.h"
-#include "TextFile.h"
 #if defined(MOTTLEX_HAVE_PLOT)
 #include "PlotLoader.h"
 #else
@@ -60,7 +60,7 @@ bool FinishMeasured(const TCliOptions& options, const TNoiseProfile& profile) {
   std::string problem;
   if (options.plotPath) problem = SavePicture(kSavePlotEntryName, profile, *options.plotPath);
   if (problem.empty() && options.profilePath) {
-    problem = WriteTextFile(*options.profilePath, ProfileTableText(profile, ','));
+    problem = WriteFileDurably(*options.profilePath, ProfileTableText(profile, ','));
   }
   if (problem.empty() && options.tileTablePath) problem = WriteTileTable(*profile.tiles, *options.tileTablePath);
   if (problem.empty() && options.tileMapPath) {
@@ -73,10 +73,10 @@ bool FinishMeasured(const TCliOptions& options, const TNoiseProfile& profile) {
     problem = SavePicture(kSaveSpectrumPlotEntryName, profile, *options.spectrumPlotPath);
   }
   if (problem.empty() && options.spectrumPath && profile.spectrum) {
-    problem = WriteTextFile(*options.spectrumPath, SpectrumTableText(*profile.spectrum));
+    problem = WriteFileDurably(*options.spectrumPath, SpectrumTableText(*profile.spectrum));
   }
   if (problem.empty() && options.peaksPath && profile.spectrum) {
-    problem = WriteTextFile(*options.peaksPath, PeakTableText(*profile.spectrum));
+    problem = WriteFileDurably(*options.peaksPath, PeakTableText(*profile.spectrum));
   }
   if (!problem.empty()) std::cerr << "mottlex-cli: " << problem << '\n';
   return problem.empty();

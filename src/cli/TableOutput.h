@@ -1,23 +1,21 @@
-// Where the table goes: standard output, or a file that appears under its
-// name only once complete and on the disk. Until then the lines go to a
-// temporary file beside it, which SIGINT, SIGTERM, SIGHUP and SIGQUIT remove
-// before the process ends. A table that exists must be writable to be
-// replaced, and keeps its mode. An existing target that is no regular file
-// (a device, a FIFO) is written directly.
+// Where the table goes: standard output, or a file written by the one
+// durable writer (output/DurableFile.h), which appears under its name only
+// once complete and on the disk. Until then the lines go to a temporary file
+// beside it, which SIGINT, SIGTERM, SIGHUP and SIGQUIT remove before the
+// process ends.
 #pragma once
 
-#include <sys/stat.h>
-
-#include <cstdio>
 #include <optional>
 #include <string>
+
+#include "output/DurableFile.h"
 
 namespace mottlex {
 
 class TTableOutput {
  public:
   // Standard output when `path` is empty.
-  explicit TTableOutput(std::optional<std::string> path) : path_(std::move(path)) {}
+  explicit TTableOutput(std::optional<std::string> path);
   ~TTableOutput();
   TTableOutput(const TTableOutput&) = delete;
   TTableOutput& operator=(const TTableOutput&) = delete;
@@ -25,8 +23,8 @@ class TTableOutput {
   // Creates the temporary file; false when it cannot, or when the table it
   // would replace may not be written.
   bool Open();
-  // Writes and flushes `text`; false when not all of it reached the file or
-  // standard output.
+  // Writes `text` (flushed, on standard output); false when not all of it
+  // reached the file or standard output.
   bool Write(const std::string& text);
   // Flushes the file to the disk and gives it its name; false when that fails.
   bool Finish();
@@ -37,17 +35,9 @@ class TTableOutput {
   void ReportProblem() const;
 
  private:
-  bool Fail(const std::string& what, int error);
-  bool OpenDirectly();
-  bool OpenBeside(const std::string& target, const struct stat* replaced);
-  bool FinishBeside();
-
   std::optional<std::string> path_;
-  std::string targetPath_;     // the file the table replaces
-  std::string temporaryPath_;  // empty when written directly
-  std::FILE* file_ = nullptr;
-  std::string problem_;  // empty when standard output failed
-  int error_ = 0;
+  std::optional<TDurableFile> file_;  // none for standard output
+  int standardOutputError_ = 0;
 };
 
 }  // namespace mottlex

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "output/DurableFile.h"
 #include "output/SpectrumTable.h"
 #include "ProgressLine.h"
 #include "RunMessages.h"
@@ -16,7 +17,6 @@
 #include "run/TableMeasure.h"
 #include "run/TableWork.h"
 #include "TableOutput.h"
-#include "TextFile.h"
 
 namespace mottlex {
 namespace {
@@ -32,7 +32,7 @@ void WriteSpectrumFile(const std::optional<std::string>& folder, const std::stri
                        TImageMeasurement& measurement) {
   if (measurement.failed || !folder || !measurement.profile.spectrum) return;
   const std::string problem =
-      WriteTextFile(EachSpectrumFile(*folder, file), SpectrumTableText(*measurement.profile.spectrum));
+      WriteFileDurably(EachSpectrumFile(*folder, file), SpectrumTableText(*measurement.profile.spectrum));
   measurement.failed = !problem.empty();
   if (measurement.failed) measurement.message = problem;
 }

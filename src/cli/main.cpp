@@ -10,6 +10,7 @@
 #include "StandardOutput.h"
 #include "run/TableInputs.h"
 #include "TableRun.h"
+#include "VersionText.h"
 
 namespace {
 
@@ -32,10 +33,15 @@ int WithOutputChecked(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  mottlex::WatchStandardOutput();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const mottlex::TParsedOptions parsed = mottlex::ParseCliOptions(arguments);
   if (parsed.options.help) {
     std::cout << mottlex::CliUsage();
+    return WithOutputChecked(mottlex::kExitMeasured);
+  }
+  if (parsed.options.version) {
+    std::cout << mottlex::VersionText();
     return WithOutputChecked(mottlex::kExitMeasured);
   }
   if (!parsed.error.empty()) return UsageError(parsed.error);

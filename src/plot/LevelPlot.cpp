@@ -22,7 +22,7 @@ const QColor kTileColour = QColor::fromRgb(kTateColour);
 const QColor kImageColour = QColor::fromRgb(kYokoColour);
 
 // Paints one plot into one rectangle: the title, the legend, the frame with
-// its axes, the tiles' points and the whole image's, or the message that
+// its axes, the tiles' points and the measured image's, or the message that
 // replaces them.
 class TLevelPainter {
  public:
@@ -195,21 +195,24 @@ class TLevelPainter {
       painter_.drawPolygon(arrow, 3);
       painter_.setPen(Qt::black);
       painter_.drawText(QRectF(x + 9, y + 2, line_ * 12, line_), Qt::AlignLeft | Qt::AlignVCenter,
-                        "whole image: off the scale");
+                        MeasuredName() + ": off the scale");
     }
     painter_.restore();
   }
 
   static QString TilesText() { return "one point per tile: its mean and SD"; }
 
+  // What the diamond stands for: the region when one was measured.
+  QString MeasuredName() const { return profile_.region ? "region" : "whole image"; }
+
   QString ImageText() const {
-    return QString("whole image: mean %1, SD %2")
-        .arg(QString::fromStdString(FixedDecimal(profile_.overallMean, 2)),
+    return QString("%1: mean %2, SD %3")
+        .arg(MeasuredName(), QString::fromStdString(FixedDecimal(profile_.overallMean, 2)),
              QString::fromStdString(FixedDecimal(profile_.overallDeviation, 5)));
   }
 
   // One line between the title and the frame, clear of any point: the tiles'
-  // mark and the whole image's, each with its text.
+  // mark and the measured image's (or region's), each with its text.
   void PaintLegend() {
     const QFontMetricsF metrics(painter_.font());
     const QString tiles = TilesText(), image = ImageText();

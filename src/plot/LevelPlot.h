@@ -1,7 +1,7 @@
 // Noise against level as a picture: each tile's SD over its mean, a scatter,
-// with the whole image's point marked. On a scan of a step wedge or a gray
-// ramp it is the noise-versus-signal curve. One drawing routine serves the
-// profile window, PNG and SVG.
+// with the point of the whole image (or of the region measured) marked. On a
+// scan of a step wedge or a gray ramp it is the noise-versus-signal curve.
+// One drawing routine serves the profile window, PNG and SVG.
 #pragma once
 
 #include <string>

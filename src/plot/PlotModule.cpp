@@ -1,5 +1,7 @@
 #include "PlotModule.h"
 
+#include <QtGlobal>
+
 #include "LevelPlot.h"
 #include "ProfilePlot.h"
 #include "TileMapPlot.h"
@@ -35,9 +37,12 @@ extern "C" __attribute__((visibility("default"))) void MottlexSaveSpectrumPlot(c
   error = mottlex::SaveSpectrumPlot(profile, path);
 }
 
+extern "C" __attribute__((visibility("default"))) const char* MottlexQtVersion() { return qVersion(); }
+
 // The entries must keep the types the command line calls them through.
 static_assert(std::is_same_v<decltype(&MottlexSaveProfilePlot), TSavePlotEntry>);
 static_assert(std::is_same_v<decltype(&MottlexSaveTileMap), TSavePlotEntry>);
 static_assert(std::is_same_v<decltype(&MottlexSaveLevelPlot), TSavePlotEntry>);
 static_assert(std::is_same_v<decltype(&MottlexSaveRepeatPlot), TSaveRepeatPlotEntry>);
 static_assert(std::is_same_v<decltype(&MottlexSaveSpectrumPlot), TSavePlotEntry>);
+static_assert(std::is_same_v<decltype(&MottlexQtVersion), TQtVersionEntry>);

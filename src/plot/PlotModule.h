@@ -20,4 +20,7 @@ inline constexpr const char* kSaveSpectrumPlotEntryName = "MottlexSaveSpectrumPl
 using TSaveRepeatPlotEntry = void (*)(const mottlex::TRepeatProfile& split, const std::string& path,
                                       std::string& error);
 inline constexpr const char* kSaveRepeatPlotEntryName = "MottlexSaveRepeatPlot";
+// The version of Qt the module runs with ("6.4.2"), for --version.
+using TQtVersionEntry = const char* (*)();
+inline constexpr const char* kQtVersionEntryName = "MottlexQtVersion";
 inline constexpr const char* kPlotModuleName = "mottlex-plot.so";

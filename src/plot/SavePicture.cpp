@@ -1,11 +1,15 @@
 #include "SavePicture.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
+#include <cstring>
+#include <string_view>
+
+#include "output/DurableFile.h"
 #include "PlotApplication.h"
 
 namespace mottlex {
@@ -17,18 +21,21 @@ constexpr int kMaxPictureSide = 8192;
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
-bool WritePng(QSaveFile& file, int width, int height, const TPaintRoutine& paint) {
+// The picture is drawn into memory and handed whole to the durable writer:
+// the encoders never meet a failing file, and a failure's reason is the
+// system's.
+bool DrawPng(QBuffer& buffer, int width, int height, const TPaintRoutine& paint) {
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
   paint(painter, image.rect());
   painter.end();
-  return image.save(&file, "PNG");
+  return image.save(&buffer, "PNG");
 }
 
-bool WriteSvg(QSaveFile& file, int width, int height, const QString& title, const TPaintRoutine& paint) {
+bool DrawSvg(QBuffer& buffer, int width, int height, const QString& title, const TPaintRoutine& paint) {
   QSvgGenerator generator;
-  generator.setOutputDevice(&file);
+  generator.setOutputDevice(&buffer);
   generator.setSize(QSize(width, height));
   generator.setViewBox(QRect(0, 0, width, height));
   generator.setTitle(title);
@@ -52,14 +59,16 @@ std::string SavePicture(const std::string& path, int width, int height, const st
            std::to_string(height) + " pixels is not a size for a picture";
   }
   if (!EnsureGuiApplication()) return "Cannot draw the " + what + " for " + Quoted(path) + ": no Qt GUI application";
-  QSaveFile file(name);
-  if (!file.open(QIODevice::WriteOnly)) {
-    return "Cannot write the " + what + " to " + Quoted(path) + ": " + file.errorString().toStdString();
-  }
-  const bool drawn = ending == "png" ? WritePng(file, width, height, paint)
-                                     : WriteSvg(file, width, height, QString::fromStdString(title), paint);
-  if (!drawn || !file.commit()) {
-    return "Cannot write the " + what + " to " + Quoted(path) + ": " + file.errorString().toStdString();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  const bool drawn = ending == "png" ? DrawPng(buffer, width, height, paint)
+                                     : DrawSvg(buffer, width, height, QString::fromStdString(title), paint);
+  if (!drawn) return "Cannot draw the " + what + " for " + Quoted(path) + ": the picture could not be encoded";
+  TDurableFile file(path);
+  if (!file.Open() || !file.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) ||
+      !file.Commit()) {
+    return "cannot write " + path + ": " + std::strerror(file.Error());
   }
   return std::string();
 }

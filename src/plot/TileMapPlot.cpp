@@ -200,7 +200,10 @@ std::vector<double> ColourBarTicks(const TTileColourScale& scale, double barHeig
   return ticks;
 }
 
-QString GrayLevelUnits(std::uint32_t maxValue) { return QString("gray levels 0-%1").arg(maxValue); }
+QString GrayLevelUnits(std::uint32_t maxValue) {
+  // No image measured has 0 as its largest level: the range is then unknown.
+  return maxValue == 0 ? QString("gray levels") : QString("gray levels 0-%1").arg(maxValue);
+}
 
 void PaintTileOverlay(QPainter& painter, const QTransform& imageToDevice, const TTileMap& map, int alpha) {
   if (map.grid.Tiles() == 0) return;

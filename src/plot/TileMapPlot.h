@@ -43,7 +43,8 @@ QColor TileColour(const TTileColourScale& scale, double deviation);
 // tiles have the same SD), lowest first.
 std::vector<double> ColourBarTicks(const TTileColourScale& scale, double barHeight, double line);
 
-// "gray levels 0-255" for samples running from 0 to `maxValue`.
+// "gray levels 0-255" for samples running from 0 to `maxValue`; "gray
+// levels" when that is not known (0: no image measured).
 QString GrayLevelUnits(std::uint32_t maxValue);
 
 // The tiles over a picture of the measured image: `imageToDevice` maps its

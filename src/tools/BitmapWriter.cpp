@@ -65,6 +65,7 @@ void PutInfoHeader(std::vector<std::uint8_t>& out, const TBitmapRecipe& recipe, 
   // apart from the masks of bit fields.
   const std::size_t end = out.size() + recipe.infoHeaderSize - 40;
   if (recipe.compression == kBitfields && recipe.infoHeaderSize >= 40 + kMasksBytes) PutMasks(out, recipe);
+  if (recipe.compression == kBitfields && recipe.infoHeaderSize >= 40 + kMasksBytes + 4) Put32(out, recipe.alphaMask);
   out.resize(std::max(out.size(), end), 0);
 }
 
@@ -84,10 +85,12 @@ std::uint32_t Placed(std::uint8_t value, std::uint32_t mask) {
 
 // One 24- or 32-bit pixel of gray level `gray`, its red channel moved off
 // the gray level when `colour`.
-void PutTrueColourPixel(std::vector<std::uint8_t>& out, const TBitmapRecipe& recipe, std::uint8_t gray, bool colour) {
+void PutTrueColourPixel(std::vector<std::uint8_t>& out, const TBitmapRecipe& recipe, std::uint8_t gray, bool colour,
+                        bool translucent) {
   const std::uint8_t red = colour ? static_cast<std::uint8_t>(gray ^ 0x40) : gray;
   if (recipe.compression == kBitfields) {
-    Put32(out, Placed(red, recipe.redMask) | Placed(gray, recipe.greenMask) | Placed(gray, recipe.blueMask));
+    const std::uint32_t alpha = translucent ? recipe.alphaMask & (recipe.alphaMask >> 1) : recipe.alphaMask;
+    Put32(out, Placed(red, recipe.redMask) | Placed(gray, recipe.greenMask) | Placed(gray, recipe.blueMask) | alpha);
     return;
   }
   out.insert(out.end(), {gray, gray, red});
@@ -111,9 +114,10 @@ void PutPixelRow(std::vector<std::uint8_t>& out, const TBitmapRecipe& recipe, st
     out.insert(out.end(), row, row + recipe.width);
   } else if (recipe.bitsPerPixel == 24 || recipe.bitsPerPixel == 32) {
     for (std::int32_t c = 0; c < recipe.width; ++c) {
-      const bool colour = std::find(recipe.colourPixels.begin(), recipe.colourPixels.end(), first + c) !=
-                          recipe.colourPixels.end();
-      PutTrueColourPixel(out, recipe, row[c], colour);
+      const auto listed = [&](const std::vector<std::size_t>& pixels) {
+        return std::find(pixels.begin(), pixels.end(), first + c) != pixels.end();
+      };
+      PutTrueColourPixel(out, recipe, row[c], listed(recipe.colourPixels), listed(recipe.translucentPixels));
     }
   }
 }

@@ -30,6 +30,12 @@ struct TBitmapRecipe {
   std::uint32_t redMask = 0x00FF0000u;
   std::uint32_t greenMask = 0x0000FF00u;
   std::uint32_t blueMask = 0x000000FFu;
+  // Bit fields with an information header of 56 bytes or more: the alpha
+  // mask after the colour masks; every pixel's alpha bits are set (opaque)
+  // but those of `translucentPixels` (indices into `pixels`), which hold
+  // half of them.
+  std::uint32_t alphaMask = 0;
+  std::vector<std::size_t> translucentPixels;
   // RLE8: each row is encoded with its alignment to a multiple of 4 pixels
   // as 0 pixels, so that runs pass the row's end (as ImageMagick writes).
   bool rleAlignedRows = false;

@@ -19,7 +19,8 @@ std::vector<std::string> RepeatTableTitles();
 std::string RepeatImageText(const TRepeatProfile& split, const TNoiseProfile& first);
 
 // "σt 251.91042, σf 973.15946, total 1005.23539", five decimals as the command
-// line prints them.
+// line prints them. The total is that of the parts as shown: when σf² came
+// out below zero, σf reads 0.00000 and the total σt (the notes say so).
 std::string RepeatDeviationText(const TRepeatProfile& split);
 
 // "fixed: Tate 5.66 px, Yoko 9.47 px; temporal: Tate 0.98 px, Yoko 2.56 px".

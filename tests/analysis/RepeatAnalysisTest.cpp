@@ -139,7 +139,7 @@ void ExpectSplitOf(const TRepeatProfile& split, const testing::TReferenceSplit& 
   ASSERT_TRUE(split.measured) << split.message;
   ExpectFigure(split.temporal, reference.temporal, "sigma t");
   ExpectFigure(split.fixed, reference.fixed, "sigma f");
-  ExpectFigure(split.total, reference.temporal + reference.fixed, "total");
+  ExpectFigure(split.total, reference.temporal + std::max(reference.fixed, TExactRational(0)), "total");
   ASSERT_EQ(split.lags.size(), static_cast<std::size_t>(lags));
   for (const TRepeatLag& lag : split.lags) {
     SCOPED_TRACE("lag " + std::to_string(lag.lag));
@@ -291,7 +291,9 @@ TEST(RepeatAnalysis, AFixedPatternVarianceBelowZeroIsShownAsZero) {
   EXPECT_TRUE(run.split.fixed.BelowZero());
   EXPECT_EQ(SplitFigureText(run.split.fixed), "0.00000");
   EXPECT_EQ(run.split.fixed.Value(), 0.0);
-  EXPECT_FALSE(std::isnan(run.split.total.Value()));
+  // The total of the parts as shown: the temporal SD, never below it.
+  EXPECT_EQ(SplitFigureText(run.split.total), SplitFigureText(run.split.temporal));
+  EXPECT_EQ(run.split.total.square, run.split.temporal.square);
   ASSERT_FALSE(run.split.lags.empty());
   EXPECT_TRUE(run.split.lags[0].vertical.fixed.BelowZero());
   EXPECT_EQ(SplitFigureText(run.split.lags[0].vertical.fixed), "0.00000");

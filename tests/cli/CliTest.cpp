@@ -12,6 +12,7 @@
 #include "Fixtures.h"
 #include "PictureFiles.h"
 #include "RepeatReference.h"
+#include "run/LibraryVersions.h"
 #include "RunMessages.h"
 #include "TestFiles.h"
 
@@ -254,6 +255,12 @@ TEST(CommandLine, DrawsTheTileMapAndTheLevelPlot) {
   const std::string level = testing::ReadWholeFile("level.svg");
   EXPECT_EQ(level.rfind("<?xml", 0), 0u);
   EXPECT_NE(level.find("Noise against level"), std::string::npos);
+  EXPECT_NE(level.find("whole image: mean"), std::string::npos);
+  // With a region, the marked point is the region's, and says so.
+  ASSERT_EQ(RunCli("--region 10,5,60,40 --tiles 10 --level-plot region.svg noise.bmp").status, 0);
+  const std::string region = testing::ReadWholeFile("region.svg");
+  EXPECT_NE(region.find("region: mean"), std::string::npos);
+  EXPECT_EQ(region.find("whole image"), std::string::npos);
 
   // Drawings alone turn tiles on, at the default size: 72 dpi, 1.27 mm = 4 px.
   const TProcessResult byDefault = RunCli("--tile-map map.svg noise.bmp");
@@ -313,6 +320,85 @@ TEST(CommandLine, RefusesBadProfileOptions) {
     EXPECT_EQ(result.status, c.status);
     EXPECT_NE(result.output.find(c.expectedText), std::string::npos) << result.output;
   }
+}
+
+// A file option given an empty name, or an option without a value given
+// one, is refused at once: nothing is measured, no result file written.
+TEST(CommandLine, RefusesEmptyFileNamesAndValuesOfFlagsAtOnce) {
+  TScratchDirectory folder;
+  folder.WriteBitmap("stripes.bmp", testing::VerticalStripes());
+  const struct {
+    const char* arguments;
+    const char* message;
+  } cases[] = {
+      {"--profile= stripes.bmp", "--profile needs a file name"},
+      {"--profile '' stripes.bmp", "--profile needs a file name"},
+      {"--plot= stripes.bmp", "--plot needs a file name"},
+      {"--tile-table= stripes.bmp", "--tile-table needs a file name"},
+      {"--tile-map= stripes.bmp", "--tile-map needs a file name"},
+      {"--level-plot= stripes.bmp", "--level-plot needs a file name"},
+      {"--spectrum-plot= stripes.bmp", "--spectrum-plot needs a file name"},
+      {"--repeat --profile= stripes.bmp stripes.bmp", "--profile needs a file name"},
+      {"--help=foo", "--help takes no value"},
+      {"--help=", "--help takes no value"},
+      {"--version=1", "--version takes no value"},
+      {"--table=yes stripes.bmp", "--table takes no value"},
+      {"--repeat=no stripes.bmp stripes.bmp", "--repeat takes no value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const TProcessResult result = RunCli(c.arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.output.rfind(std::string("mottlex-cli: ") + c.message + "\n\nUsage:", 0), 0u) << result.output;
+    EXPECT_FALSE(std::filesystem::exists("resultSD.csv"));
+  }
+}
+
+// The program, its version and the libraries it runs with: those the core
+// reports, and Qt where the plot module is there.
+TEST(CommandLine, VersionNamesTheProgramAndItsLibraries) {
+  TScratchDirectory folder;
+  const TProcessResult result = RunCli("--version");
+  EXPECT_EQ(result.status, 0);
+  std::string expected = "mottlex-cli " MOTTLEX_VERSION "\n";
+  for (const TLibraryVersion& library : CoreLibraryVersions()) {
+    EXPECT_FALSE(library.version.empty()) << library.name;
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(library.version.front()))) << library.version;
+    expected += library.name + ": " + library.version + "\n";
+  }
+  EXPECT_EQ(result.output.substr(0, expected.size()), expected);
+  const std::string qt = result.output.substr(std::min(expected.size(), result.output.size()));
+#if defined(MOTTLEX_CLI_DRAWS_PLOTS)
+  EXPECT_EQ(qt.rfind("Qt: 6.", 0), 0u) << qt;
+#else
+  EXPECT_EQ(qt, "Qt: not available\n");
+#endif
+  EXPECT_EQ(std::count(qt.begin(), qt.end(), '\n'), 1) << qt;
+}
+
+// --help tells which options --repeat refuses.
+TEST(CommandLine, HelpNamesTheOptionsRepeatRefuses) {
+  TScratchDirectory folder;
+  const std::string help = RunCli("--help").output;
+  const std::size_t start = help.find("Repeat scans:");
+  const std::string repeat = help.substr(start, help.find("\nExit status:") - start);
+  // The option as a word of its own, not the start of a longer one.
+  auto names = [&repeat](const std::string& option) {
+    for (std::size_t at = repeat.find(option); at != std::string::npos; at = repeat.find(option, at + 1)) {
+      const char before = at == 0 ? ' ' : repeat[at - 1];
+      const char after = at + option.size() < repeat.size() ? repeat[at + option.size()] : ' ';
+      if ((before == ' ' || before == '(' || before == '\n') && !std::isalnum(static_cast<unsigned char>(after)) &&
+          after != '-') {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (const char* option : {"--tiles", "--tile-table", "--tile-map", "--level-plot", "--spectrum", "--spectrum-plot",
+                             "--segment", "--peak-ratio", "--peak-neighbours", "--table", "-o", "--each"}) {
+    EXPECT_TRUE(names(option)) << option << " in\n" << repeat;
+  }
+  EXPECT_NE(repeat.find("with --repeat each is a usage error"), std::string::npos) << repeat;
 }
 
 // ---- Repeat scans -------------------------------------------------------------
@@ -416,6 +502,13 @@ TEST(CommandLine, RepeatWritesZeroAndNotAvailableAndSaysWhy) {
   const TProcessResult opposed = RunCli("--repeat up.pgm down.pgm");
   EXPECT_EQ(opposed.status, 0) << opposed.output;
   EXPECT_NE(opposed.output.find("Fixed-pattern SD: 0.00000\n"), std::string::npos) << opposed.output;
+  // The total is made of the parts as shown: the temporal SD and 0.
+  const std::string lead = "Temporal SD: ";
+  const std::size_t start = opposed.output.find(lead);
+  ASSERT_NE(start, std::string::npos) << opposed.output;
+  const std::size_t from = start + lead.size();
+  const std::string temporal = opposed.output.substr(from, opposed.output.find('\n', from) - from);
+  EXPECT_NE(opposed.output.find("Total SD: " + temporal + "\n"), std::string::npos) << opposed.output;
   EXPECT_NE(opposed.output.find(RepeatNote(TRepeatNote::FixedPatternBelowZero) + "\n"), std::string::npos);
 }
 

@@ -10,12 +10,14 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "LevelPlot.h"
 #include "PlotApplication.h"
 #include "PlotAxes.h"
 #include "PnmWriter.h"
 #include "run/AnalysisRun.h"
+#include "SvgText.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
 #include "TileMapPlot.h"
@@ -36,8 +38,10 @@ class TSilentReporter : public TRunReporter {
 // 100 x 70 pixels of mean 128, a checkerboard whose amplitude grows by 3
 // from one 16-pixel tile to the next on the right and by 1 downwards;
 // measured with 16-pixel tiles (6 x 4, with 4 columns and 6 rows of pixels
-// left out) and a display copy.
-TNoiseProfile MeasuredProfile() {
+// left out) and a display copy; or only `region`, or with tiles of `tile`
+// pixels, the run ending as `end` says.
+TNoiseProfile MeasuredProfile(std::optional<TImageRegion> region = std::nullopt, int tile = 16,
+                              TRunEnd end = TRunEnd::Measured) {
   TScratchDirectory folder;
   TPnmRecipe recipe;
   recipe.width = 100;
@@ -52,11 +56,12 @@ TNoiseProfile MeasuredProfile() {
   TNoiseProfile profile;
   TRunOptions options;
   options.profile = &profile;
-  options.tiles = TTileSize{TTileUnit::Pixels, 16};
+  options.tiles = TTileSize{TTileUnit::Pixels, static_cast<double>(tile)};
   options.displayCopy = true;
   options.resultFile = "";
+  options.region = region;
   TSilentReporter silent;
-  EXPECT_EQ(RunAnalysis(path, silent, options).end, TRunEnd::Measured);
+  EXPECT_EQ(RunAnalysis(path, silent, options).end, end);
   return profile;
 }
 
@@ -157,6 +162,35 @@ TEST(LevelPicture, PointsClimbWithTheTilesSd) {
     const double meanRow = sums.first / sums.second;
     EXPECT_LT(meanRow, previous) << band;
     previous = meanRow;
+  }
+}
+
+// The diamond is the measured image's: the whole image's, or the region's
+// when one is measured. A run that made no tiles names no range of levels.
+TEST(LevelPicture, SaysWhatTheDiamondAndTheAxesStandFor) {
+  TTempFolder folder;
+  const struct {
+    std::string name;
+    TNoiseProfile profile;
+    std::vector<QString> shown, notShown;
+  } cases[] = {
+      {"whole image", MeasuredProfile(), {"whole image: mean", "tile mean (gray levels 0-255)"}, {"region"}},
+      {"region", MeasuredProfile(TImageRegion{10, 5, 60, 40}), {"region: mean", "tiles of 16 x 16"}, {"whole image"}},
+      {"tile size refused",
+       MeasuredProfile(std::nullopt, 200, TRunEnd::Failed),
+       {"tile mean (gray levels)"},
+       {"0-0", "whole image"}},
+      {"nothing measured", TNoiseProfile{}, {"tile mean (gray levels)", "No image measured yet."}, {"0-0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (folder / (c.name + ".svg")).string();
+    ASSERT_EQ(SaveLevelPlot(c.profile, path), "");
+    const QString text = SvgText(path);
+    for (const QString& shown : c.shown) {
+      EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << " in " << text.toStdString();
+    }
+    for (const QString& hidden : c.notShown) EXPECT_FALSE(text.contains(hidden)) << hidden.toStdString();
   }
 }
 

@@ -202,6 +202,12 @@ TEST(Formats, EveryFormOfOnePictureGivesTheBitmapsResultFileAndItsDescription) {
          r.greenMask = 0x00FF0000u;
          r.blueMask = 0xFF000000u;
        })},
+      {"bmp 32-bit bit fields, opaque alpha", bitmap([](TBitmapRecipe& r) {
+         r.bitsPerPixel = 32;
+         r.compression = 3;
+         r.infoHeaderSize = 124;
+         r.alphaMask = 0xFF000000u;
+       })},
       {"png gray", [](const Samples& p) { return Png(p, TPngColour::Gray, 8); }},
       {"png gray interlaced", [](const Samples& p) { return Png(p, TPngColour::Gray, 8, true); }},
       {"png palette", [](const Samples& p) { return Png(p, TPngColour::Palette, 8); }},
@@ -226,6 +232,16 @@ TEST(Formats, EveryFormOfOnePictureGivesTheBitmapsResultFileAndItsDescription) {
            for (std::uint16_t v : p) r.samples.insert(r.samples.end(), {v, v, v});
            r.samplesPerPixel = 3;
            r.photometric = 2;
+         });
+       }},
+      {"tiff palette of levels x 256", [](const Samples& p) {
+         return Tiff(p, 8, [](TTiffRecipe& r) {
+           r.photometric = 3;
+           r.colorMap.clear();
+           for (std::uint16_t level = 0; level < 256; ++level) {
+             const auto shifted = static_cast<std::uint16_t>(level * 256);
+             r.colorMap.push_back({shifted, shifted, shifted});
+           }
          });
        }},
       {"pgm binary", [](const Samples& p) { return Pnm(p, 5, 255); }, false},

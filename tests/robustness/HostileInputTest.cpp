@@ -85,6 +85,19 @@ Bytes WithMasks(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
   }));
 }
 
+// A noisy 40 x 30 gray bitmap of 32-bit bit fields with a 124-byte header
+// whose alpha mask is set: every pixel opaque but `translucent`.
+Bytes WithAlpha(std::vector<std::size_t> translucent) {
+  return Encode(NoisyWith(40, 30, [&](TBitmapRecipe& recipe) {
+    recipe.bitsPerPixel = 32;
+    recipe.paletteEntries = 0;
+    recipe.compression = 3;
+    recipe.infoHeaderSize = 124;
+    recipe.alphaMask = 0xFF000000u;
+    recipe.translucentPixels = translucent;
+  }));
+}
+
 // A 16 x 16 (or `width` x 16) RLE8 bitmap holding `data` as it stands.
 Bytes Rle8(const Bytes& data, std::int32_t width = 16) {
   return Encode(NoisyWith(width, 16, [&](TBitmapRecipe& recipe) {
@@ -251,6 +264,13 @@ std::vector<THostileCase> ContentCases() {
       {"ThirtyTwoBitBitfieldsColour", FileOf(Depth(32, 0, 3, true)), RefusedShowingSize(Message::kNotEightBit, 40, 30)},
       {"BitfieldsSevenBitMask", FileOf(WithMasks(0x00FE0000u, 0x0000FF00u, 0x000000FFu)),
        RefusedShowingSize(Message::kNotEightBit, 40, 30)},
+      // An alpha mask (in the longer headers): every pixel opaque, or refused
+      // as in any format.
+      {"BitfieldsOpaqueAlpha", FileOf(WithAlpha({})), MeasuredAs(NoisyBitmap(40, 30))},
+      {"BitfieldsTranslucentPixel", FileOf(WithAlpha({40 * 17 + 23})),
+       RefusedShowingSize(Message::kTransparent, 40, 30)},
+      {"BitfieldsTranslucentLastPixel", FileOf(WithAlpha({40 * 30 - 1})),
+       RefusedShowingSize(Message::kTransparent, 40, 30)},
       {"SixteenBit", FileOf(Depth(16, 0)), RefusedShowingSize(Message::kNotEightBit, 40, 30)},
       {"FourBit", FileOf(Depth(4, 16)), RefusedShowingSize(Message::kNotEightBit, 40, 30)},
       {"OneBit", FileOf(Depth(1, 2)), RefusedShowingSize(Message::kNotEightBit, 40, 30)},
@@ -522,6 +542,14 @@ std::vector<THostileCase> TiffCases() {
   colourPalette.colorMap.assign(256, {0, 0, 0});
   for (std::uint16_t i = 0; i < 256; ++i) colourPalette.colorMap[i] = {std::uint16_t(i * 257), std::uint16_t(i * 257), std::uint16_t(i * 257)};
   colourPalette.colorMap[upright.samples[77]] = {0, 65535, 0};
+  // A palette of levels x 256 (as some writers store 8-bit levels): the
+  // picture in 8 bits.
+  TTiffRecipe shiftedPalette = upright;
+  shiftedPalette.photometric = 3;
+  for (std::uint16_t i = 0; i < 256; ++i) {
+    const auto shifted = static_cast<std::uint16_t>(i * 256);
+    shiftedPalette.colorMap.push_back({shifted, shifted, shifted});
+  }
   TTiffRecipe cmyk = GrayRgbTiff(20, 10, 8);
   cmyk.samples.resize(20 * 10 * 4);
   cmyk.samplesPerPixel = 4;
@@ -554,6 +582,8 @@ std::vector<THostileCase> TiffCases() {
        WithNote(MeasuredAs(BitmapOfTiff(upright)), Message::kSignedSamples)},
       {"TiffPaletteColourInUse", FileOf(EncodeTiff(colourPalette), "input.tif"),
        RefusedShowingSize(Message::kNotGray, 40, 30)},
+      {"TiffPaletteOfLevelsTimes256", FileOf(EncodeTiff(shiftedPalette), "input.tif"),
+       MeasuredAs(BitmapOfTiff(upright))},
       {"TiffOrientationRightTop", FileOf(EncodeTiff(TurnedRight(upright)), "input.tif"), MeasuredAs(BitmapOfTiff(upright))},
       {"TiffTurnedTooLarge",
        FileOf(WithTiffTag(WithTiffTag(EncodeTiff(turnedHuge), kTiffImageWidth, 65535), kTiffImageLength, 4097), "input.tif"),

@@ -119,6 +119,28 @@ TEST_F(ImageMagickForms, TiffFormsAreMeasuredAsDisplayed) {
   ExpectMeasuredAsDisplayed("planes.tif", {"-type", "TrueColor", "-interlace", "Plane"}, "planes.png");
 }
 
+// 32-bit bitmaps with an alpha channel (a version 5 header with an alpha
+// mask): opaque, measured as displayed; one pixel half transparent, refused
+// as the same picture as PNG or TIFF is.
+TEST_F(ImageMagickForms, BitmapsWithAnAlphaChannelAreMeasuredOnlyWhenOpaque) {
+  const std::vector<std::string> alpha = {"-alpha", "set", "-type", "TrueColorAlpha"};
+  ExpectMeasuredAsDisplayed("opaque.bmp", alpha, "opaque.png", {"-alpha", "off"});
+
+  const std::vector<std::string> translucent = {"picture.png", "-alpha", "set", "-channel", "A", "-fx",
+                                                "i==5&&j==5?0.5:1", "+channel"};
+  for (const std::string file : {"semi.bmp", "semi.png", "semi.tif"}) {
+    SCOPED_TRACE(file);
+    std::vector<std::string> writing = translucent;
+    writing.insert(writing.end(), {"-type", "TrueColorAlpha", file});
+    ASSERT_TRUE(Convert(folder.Path(), writing));
+    testing::WriteAllText(folder / "resultSD.csv", kEarlierResult);
+    const TCliRun run = RunCliWith({file}, folder.Path());
+    EXPECT_EQ(run.exitStatus, kExitFailed);
+    EXPECT_EQ(run.LogLines(), LogOf({Message::kTransparent}));
+    EXPECT_EQ(ReadResultFile(folder.Path()), kEarlierResult);
+  }
+}
+
 // ImageMagick only sets the tag; -auto-orient turns the pixels as displayed.
 TEST_F(ImageMagickForms, EveryOrientationIsMeasuredAsDisplayedAlsoInARegion) {
   for (const std::string orientation :

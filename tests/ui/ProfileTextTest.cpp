@@ -1,8 +1,10 @@
-// The profile window's texts: resolution in dpi, both grain lengths, and the
-// table's rows.
+// The profile window's texts: resolution in dpi, both grain lengths, the
+// table's rows, and the deviations of repeat scans.
 #include <gtest/gtest.h>
 
 #include "ProfileText.h"
+#include "RepeatText.h"
+#include "RunMessages.h"
 
 using namespace mottlex;
 
@@ -66,6 +68,24 @@ TEST(ProfileTextTest, TableRowsAsTheResultFileWritesNumbers) {
   EXPECT_TRUE(ProfileTableRows(failed).empty());
   EXPECT_EQ(ImageText(failed), "");
   EXPECT_EQ(DeviationText(failed), "");
+}
+
+// A fixed-pattern variance below zero is shown as 0, and the total is made of
+// the parts as shown: the temporal SD, never less; the run's line says so.
+TEST(ProfileTextTest, RepeatTotalIsTheTemporalSdWhenTheFixedPatternIsShownAsZero) {
+  TNoiseSplit split;
+  split.scans = 2;
+  split.overall = {TExactRational(25), TExactRational(-1, 4), TExactRational(99, 4)};
+  split.vertical.resize(1);
+  split.horizontal.resize(1);
+  TRepeatProfile repeat;
+  FillRepeatProfile(split, 0, repeat);
+  EXPECT_EQ(RepeatDeviationText(repeat), "\u03C3t 5.00000, \u03C3f 0.00000, total 5.00000");
+  TNoiseProfile first;
+  first.message = "Success!!";
+  EXPECT_EQ(RepeatRunText(repeat, first), "Success!! " + RepeatNote(TRepeatNote::FixedPatternBelowZero));
+  const std::string note = RepeatNote(TRepeatNote::FixedPatternBelowZero);
+  EXPECT_NE(note.find("合計 SD は時間ノイズの SD"), std::string::npos) << note;
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ class TStoredBitmapRows final : public TRowReader {
         red_(layout.redMask),
         green_(layout.greenMask),
         blue_(layout.blueMask),
+        alphaMask_(layout.alphaMask),
         row_(layout.rowStride) {}
 
   const TImageInfo& Info() const override { return info_; }
@@ -119,17 +120,22 @@ class TStoredBitmapRows final : public TRowReader {
     return {};
   }
 
+  // A pixel is opaque when every bit of its alpha is set (without an alpha
+  // mask, every pixel is); one that is not is refused as in any format.
   TLoadFailure GrayFromBitfields(std::uint16_t* samples) const {
     std::uint32_t colour = 0;
+    std::uint32_t translucent = 0;
     for (std::int32_t c = 0; c < info_.width; ++c) {
       const std::uint32_t word = U32(row_.data() + 4 * static_cast<std::size_t>(c));
       const std::uint32_t red = red_.Of(word);
       const std::uint32_t green = green_.Of(word);
       const std::uint32_t blue = blue_.Of(word);
       colour |= (red ^ green) | (green ^ blue);
+      translucent |= ~word & alphaMask_;
       samples[c] = static_cast<std::uint16_t>(blue);
     }
     if (colour != 0) return TLoadOutcome::NotEightBit;
+    if (translucent != 0) return TLoadOutcome::Transparent;
     return {};
   }
 
@@ -141,6 +147,7 @@ class TStoredBitmapRows final : public TRowReader {
   TChannel red_;
   TChannel green_;
   TChannel blue_;
+  std::uint32_t alphaMask_;
   std::vector<std::uint8_t> row_;
   std::int32_t rowsRead_ = 0;
 };

@@ -15,6 +15,9 @@ constexpr std::uint32_t kCoreHeaderSize = 12;  // old bitmaps: 16-bit fields
 constexpr std::uint32_t kInfoHeaderMinSize = 40;
 constexpr std::size_t kMasksOffset = 54;  // after a 40-byte header, or inside a longer one
 constexpr std::size_t kMasksEnd = kMasksOffset + 12;
+// The alpha mask follows the colour masks inside headers of this size or more.
+constexpr std::uint32_t kHeaderWithAlphaMask = 56;
+constexpr std::size_t kAlphaMaskEnd = kMasksEnd + 4;
 
 constexpr std::uint32_t kUncompressed = 0;
 constexpr std::uint32_t kRunLength8 = 1;
@@ -59,7 +62,10 @@ TLoadOutcome FormOf(std::uint16_t bitsPerPixel, std::uint32_t compression, TBitm
 }
 
 // Bit depth, compression and masks; Loaded when the form is one we read.
-TLoadOutcome ReadForm(const std::uint8_t* bytes, std::size_t available, bool core, TBitmapLayout& layout) {
+// An alpha mask is read where the header holds one; the rows tell whether
+// every pixel is opaque.
+TLoadOutcome ReadForm(const std::uint8_t* bytes, std::size_t available, std::uint32_t infoSize, bool core,
+                      TBitmapLayout& layout) {
   if (core) {
     const std::uint16_t bitsPerPixel = U16(bytes + 24);
     if (bitsPerPixel != 8 && bitsPerPixel != 24) return TLoadOutcome::NotEightBit;
@@ -74,6 +80,10 @@ TLoadOutcome ReadForm(const std::uint8_t* bytes, std::size_t available, bool cor
   layout.redMask = U32(bytes + kMasksOffset);
   layout.greenMask = U32(bytes + kMasksOffset + 4);
   layout.blueMask = U32(bytes + kMasksOffset + 8);
+  if (infoSize >= kHeaderWithAlphaMask) {
+    if (available < kAlphaMaskEnd) return TLoadOutcome::InputTruncated;
+    layout.alphaMask = U32(bytes + kMasksEnd);
+  }
   const bool eightBitChannels =
       IsEightBitChannel(layout.redMask) && IsEightBitChannel(layout.greenMask) && IsEightBitChannel(layout.blueMask);
   return eightBitChannels ? TLoadOutcome::Loaded : TLoadOutcome::NotEightBit;
@@ -126,7 +136,7 @@ TBitmapLayout ReadBitmapLayout(const std::uint8_t* bytes, std::size_t available,
   if (layout.height > kMaxStreamSide) return Fail(layout, TLoadOutcome::HeightTooLarge);
   if (std::int64_t{layout.width} * layout.height > kMaxPixels) return Fail(layout, TLoadOutcome::TooManyPixels);
 
-  const TLoadOutcome form = ReadForm(bytes, available, core, layout);
+  const TLoadOutcome form = ReadForm(bytes, available, infoSize, core, layout);
   if (form != TLoadOutcome::Loaded) return Fail(layout, form);
   if (!core) {
     layout.pixelsPerMetreX = Resolution(bytes + 38);

@@ -14,8 +14,9 @@ namespace mottlex {
 
 // Header bytes the layout check looks at: the 14-byte file header, the
 // first 40 bytes of the information header and the three colour masks that
-// follow them. (The loader reads the palette after them in the same read.)
-inline constexpr std::size_t kHeaderBytesRead = 66;
+// follow them, and the alpha mask of the longer headers. (The loader reads
+// the palette after them in the same read.)
+inline constexpr std::size_t kHeaderBytesRead = 70;
 
 // How the pixel rows are stored.
 enum class TBitmapForm {
@@ -42,6 +43,9 @@ struct TBitmapLayout {
   std::uint32_t redMask = 0;    // Bitfields32 only
   std::uint32_t greenMask = 0;
   std::uint32_t blueMask = 0;
+  // Bitfields32 with an information header of 56 bytes or more: where each
+  // pixel's opacity is (0: none, every pixel opaque).
+  std::uint32_t alphaMask = 0;
   // The header's resolution; 0 when it states none or a value not above 0.
   std::int32_t pixelsPerMetreX = 0;
   std::int32_t pixelsPerMetreY = 0;

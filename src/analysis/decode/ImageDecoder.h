@@ -43,4 +43,9 @@ TLoadResult LoadGrayImage(const std::string& path, TGrayImage& image);
 // reader and leave `image` untouched, as does every other outcome.
 TLoadResult LoadGrayBitmap(const std::string& path, TGrayImage& image);
 
+// The versions of the libraries the PNG and TIFF readers run with, as they
+// report them ("1.6.39", "4.5.0").
+std::string PngLibraryVersion();
+std::string TiffLibraryVersion();
+
 }  // namespace mottlex

@@ -412,4 +412,6 @@ TLoadResult OpenPngRows(std::unique_ptr<TInputFile> file) {
   return result;
 }
 
+std::string PngLibraryVersion() { return png_get_libpng_ver(nullptr); }
+
 }  // namespace mottlex

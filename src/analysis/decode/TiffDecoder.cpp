@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Outcomes.h"
@@ -207,8 +208,9 @@ TOrientation TiffOrientation(TIFF* tif);
 TLoadFailure ReadTiffForm(TIFF* tif, TTiffForm& form);
 
 // The palette of a Palette image: its ColorMap's entries as 8-bit levels when
-// the map is an 8-bit one (every value at most 255, or a multiple of 257),
-// else as 16-bit levels. CorruptImage when the map cannot be read.
+// the map is an 8-bit one (every value at most 255, or every one a multiple
+// of 257, or every one a multiple of 256), else as 16-bit levels.
+// CorruptImage when the map cannot be read.
 TLoadFailure ReadTiffPalette(TIFF* tif, const TTiffForm& form, std::vector<TPaletteEntry>& entries, int& levelBits);
 
 // Checked before anything is decoded, so that pixels the file does not hold
@@ -354,16 +356,21 @@ TLoadFailure ReadTiffPalette(TIFF* tif, const TTiffForm& form, std::vector<TPale
     return TLoadOutcome::CorruptImage;
   }
   const std::size_t count = std::size_t{1} << form.bitsPerSample;
+  // 8-bit levels written as they are, widened to 16 bits (level x 257, as
+  // 255 becomes 65535) or shifted up (level x 256, as some writers store
+  // them): every entry of the map must agree.
   bool byteValues = true;
-  bool scaledBytes = true;
+  bool widenedBytes = true;
+  bool shiftedBytes = true;
   for (const std::uint16_t* channel : {red, green, blue}) {
     for (std::size_t i = 0; i < count; ++i) {
       byteValues = byteValues && channel[i] <= 0xFF;
-      scaledBytes = scaledBytes && channel[i] % 257 == 0;
+      widenedBytes = widenedBytes && channel[i] % 257 == 0;
+      shiftedBytes = shiftedBytes && channel[i] % 256 == 0;
     }
   }
-  const int divisor = !byteValues && scaledBytes ? 257 : 1;
-  levelBits = byteValues || scaledBytes ? 8 : 16;
+  const int divisor = byteValues ? 1 : widenedBytes ? 257 : shiftedBytes ? 256 : 1;
+  levelBits = byteValues || widenedBytes || shiftedBytes ? 8 : 16;
   entries.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     entries[i] = {.red = static_cast<std::uint16_t>(red[i] / divisor),
@@ -760,6 +767,16 @@ TLoadResult OpenTiffRows(std::unique_ptr<TInputFile> input) {
   result.info = rows->Info();
   result.rows = std::move(rows);
   return result;
+}
+
+// Libtiff names itself first: "LIBTIFF, Version 4.5.0\nCopyright ...".
+std::string TiffLibraryVersion() {
+  const std::string text = TIFFGetVersion();
+  const std::string lead = "Version ";
+  const std::size_t start = text.find(lead);
+  if (start == std::string::npos) return text.substr(0, text.find('\n'));
+  const std::size_t from = start + lead.size();
+  return text.substr(from, text.find('\n', from) - from);
 }
 
 }  // namespace mottlex

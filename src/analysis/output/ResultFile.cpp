@@ -1,11 +1,8 @@
 #include "output/ResultFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 
+#include "Exceptions.h"
 #include "output/FixedDecimal.h"
 #include "stats/StatisticFormulas.h"
 
@@ -13,15 +10,7 @@ namespace mottlex {
 
 // ---- The writer --------------------------------------------------------------
 
-TResultFileWriter::~TResultFileWriter() {
-  if (descriptor_ >= 0) ::close(descriptor_);
-}
-
-bool TResultFileWriter::Open() {
-  if (path_.empty()) return true;
-  descriptor_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  return descriptor_ >= 0;
-}
+bool TResultFileWriter::Open() { return path_.empty() || file_.Open(); }
 
 bool TResultFileWriter::WriteOverallLine(double deviation, std::int64_t count) {
   return WriteLine("0," + FixedDecimal(deviation, 5) + ",1.000," + std::to_string(count));
@@ -34,27 +23,14 @@ bool TResultFileWriter::WriteLagLine(int lag, double deviation, double ratio, st
                    std::to_string(count));
 }
 
-bool TResultFileWriter::Close() {
-  if (path_.empty()) return true;
-  const int descriptor = descriptor_;
-  descriptor_ = -1;
-  return ::close(descriptor) == 0;
-}
+bool TResultFileWriter::Close() { return path_.empty() || file_.Commit(); }
 
 // One unbuffered write per line, so that a failing disk is noticed at the
 // line it refuses.
 bool TResultFileWriter::WriteLine(const std::string& text) {
   const std::string line = text + "\r\n";
   if (text_) *text_ += line;
-  if (path_.empty()) return true;
-  std::size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t written = ::write(descriptor_, line.data() + done, line.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
+  return path_.empty() || file_.Write(line);
 }
 
 // ---- The statistics stage ----------------------------------------------------
@@ -86,7 +62,7 @@ bool WriteDirection(TResultFileWriter& file, const TDirection& direction, double
 
 // Writes the 23 lines (one when there is no noise) into the opened file and
 // closes it.
-TNoiseOutcome WriteStatistics(TResultFileWriter& file, const TNoiseSums& sums, TRunReporter& reporter) {
+TNoiseOutcome WriteLines(TResultFileWriter& file, const TNoiseSums& sums, TRunReporter& reporter) {
   const double overall = OverallDeviation(sums.overall, sums.route);
   if (!file.WriteOverallLine(overall, sums.overall.count)) return TNoiseOutcome::ResultFileNotWritten;
   if (!(std::fabs(overall) > kNoNoiseThreshold)) {
@@ -100,6 +76,17 @@ TNoiseOutcome WriteStatistics(TResultFileWriter& file, const TNoiseSums& sums, T
     return TNoiseOutcome::ResultFileNotWritten;
   }
   return file.Close() ? TNoiseOutcome::Measured : TNoiseOutcome::ResultFileNotWritten;
+}
+
+// An image too small to measure ends at its first window of fewer than two
+// values: the lines before it are kept, the file closed on that way out too.
+TNoiseOutcome WriteStatistics(TResultFileWriter& file, const TNoiseSums& sums, TRunReporter& reporter) {
+  try {
+    return WriteLines(file, sums, reporter);
+  } catch (const EInvalidOp&) {
+    file.Close();
+    throw;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "image/ImageStore.h"
+#include "output/DurableFile.h"
 #include "Outcomes.h"
 #include "RunReporter.h"
 #include "stats/NoiseSums.h"
@@ -15,13 +16,14 @@ namespace mottlex {
 inline constexpr const char* kResultFileName = "resultSD.csv";
 
 // Writes the lines of a result file: fixed-point numbers with "." as decimal
-// point whatever the locale, CR LF line ends, every write checked. An empty
-// path writes nowhere: the lines are formed and dropped, for runs that want
-// the statistics without a file (the command line's tables).
+// point whatever the locale, CR LF line ends, every write checked. The file
+// is durable (DurableFile.h): it takes its name only once closed, and a file
+// not closed leaves the earlier one as it was. An empty path writes nowhere:
+// the lines are formed and dropped, for runs that want the statistics
+// without a file (the command line's tables).
 class TResultFileWriter {
  public:
-  explicit TResultFileWriter(std::string path = kResultFileName) : path_(std::move(path)) {}
-  ~TResultFileWriter();
+  explicit TResultFileWriter(std::string path = kResultFileName) : path_(std::move(path)), file_(path_) {}
   TResultFileWriter(const TResultFileWriter&) = delete;
   TResultFileWriter& operator=(const TResultFileWriter&) = delete;
 
@@ -29,7 +31,7 @@ class TResultFileWriter {
   // hands the file's bytes on); null: nowhere.
   void KeepText(std::string* text) { text_ = text; }
 
-  // Creates or truncates the file. False when it cannot be opened.
+  // Makes the file beside the earlier one. False when it cannot be opened.
   bool Open();
 
   // Each returns false when the line could not be written whole.
@@ -37,13 +39,13 @@ class TResultFileWriter {
   bool WriteSectionLine(const std::string& title);              // Tate / Yoko
   bool WriteLagLine(int lag, double deviation, double ratio, std::int64_t count);
 
-  // Closes the file; false when the close reports an error.
+  // Syncs the file and gives it its name; false when that fails.
   bool Close();
 
  private:
   bool WriteLine(const std::string& text);
   std::string path_;
-  int descriptor_ = -1;
+  TDurableFile file_;
   std::string* text_ = nullptr;
 };
 

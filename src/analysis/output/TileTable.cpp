@@ -1,8 +1,6 @@
 #include "output/TileTable.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include "output/DurableFile.h"
 
 namespace mottlex {
 namespace {
@@ -47,16 +45,22 @@ std::string TileTableLine(const TTileMap& map, std::int64_t index) {
          figures.ratioVertical + "," + figures.ratioHorizontal + "\n";
 }
 
+// Up to 524288 lines: written in pieces of this size rather than held whole.
+constexpr std::size_t kTileTablePiece = 1 << 16;
+
 std::string WriteTileTable(const TTileMap& map, const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return "cannot write " + path + ": " + std::strerror(errno);
-  bool written = std::fputs(TileTableHeader().c_str(), file) >= 0;
+  TDurableFile file(path);
+  std::string piece = TileTableHeader();
+  bool written = file.Open();
   for (std::int64_t i = 0; written && i < map.grid.Tiles(); ++i) {
-    written = std::fputs(TileTableLine(map, i).c_str(), file) >= 0;
+    piece += TileTableLine(map, i);
+    if (piece.size() >= kTileTablePiece) {
+      written = file.Write(piece);
+      piece.clear();
+    }
   }
-  const int error = errno;
-  if (std::fclose(file) != 0 || !written) return "cannot write " + path + ": " + std::strerror(written ? errno : error);
-  return "";
+  if (written && file.Write(piece) && file.Commit()) return "";
+  return file.Problem();
 }
 
 std::vector<std::string> TileSummaryLines(const TTileMap& map) {

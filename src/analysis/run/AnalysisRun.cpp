@@ -30,7 +30,10 @@ class TRun {
         observers_(RowObserversFor(options)) {}
 
   TRunResult LoadAndMeasure(const TImageSource& source) {
-    if (profile_) profile_->imagePath = source.Recorded();
+    if (profile_) {
+      profile_->imagePath = source.Recorded();
+      profile_->region = options_.region;
+    }
     if (options_.region) reporter_.AddLogLine(RunText::kRegionLead + RegionText(*options_.region));
     if (further_) {
       if (const std::optional<TScansRefusal> refusal = further_->CheckCount()) return Refuse(*refusal);

@@ -55,4 +55,12 @@ fftw_complex* AllocateComplex(std::size_t count) {
 
 void FreeFftArray(void* array) { fftw_free(array); }
 
+// FFTW names itself with its build: "fftw-3.3.10-sse2-avx".
+std::string FftwLibraryVersion() {
+  std::string text = fftw_version;
+  const std::string lead = "fftw-";
+  if (text.rfind(lead, 0) == 0) text.erase(0, lead.size());
+  return text.substr(0, text.find('-'));
+}
+
 }  // namespace mottlex

@@ -7,6 +7,7 @@
 #include <fftw3.h>
 
 #include <cstddef>
+#include <string>
 
 namespace mottlex {
 
@@ -20,5 +21,8 @@ fftw_plan BatchPlan(int length, int count, int distance);
 double* AllocateReal(std::size_t count);
 fftw_complex* AllocateComplex(std::size_t count);
 void FreeFftArray(void* array);
+
+// The version of FFTW the process runs with ("3.3.10").
+std::string FftwLibraryVersion();
 
 }  // namespace mottlex

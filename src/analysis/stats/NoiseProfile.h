@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image/DisplayCopy.h"
+#include "image/ImageRegion.h"
 #include "stats/NoiseSpectrum.h"
 #include "stats/NoiseSums.h"
 #include "stats/TileMap.h"
@@ -61,6 +62,7 @@ struct TNoiseProfile {
   bool noNoise = false;
   std::string message;         // the run's last log line: its outcome
   std::string imagePath;       // absolute
+  std::optional<TImageRegion> region;  // the rectangle measured; none: the whole image
   std::string resultFilePath;  // absolute; empty when none was written
   std::int32_t width = 0;
   std::int32_t height = 0;

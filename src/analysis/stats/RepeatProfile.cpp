@@ -54,7 +54,10 @@ double TSplitFigure::Value() const {
 void FillRepeatProfile(const TNoiseSplit& split, int lags, TRepeatProfile& profile) {
   profile.temporal = Deviation(split.overall.temporal);
   profile.fixed = Deviation(split.overall.fixed);
-  profile.total = Deviation(split.overall.total);
+  // The total of the parts as shown: a fixed-pattern variance below zero
+  // counts as the 0 it is shown as, so that the total never reads below the
+  // temporal SD (it is then the temporal SD).
+  profile.total = Deviation(split.overall.temporal + std::max(split.overall.fixed, TExactRational(0)));
   profile.lags.clear();
   for (int lag = 1; lag <= std::min(lags, split.Lags()); ++lag) {
     profile.lags.push_back({lag, LagOf(split.vertical[lag], split), LagOf(split.horizontal[lag], split)});

@@ -59,7 +59,9 @@ struct TRepeatProfile {
   std::uint32_t largestPixelDifference = 0;
   TSplitFigure temporal;  // sigma t
   TSplitFigure fixed;     // sigma f
-  TSplitFigure total;     // sqrt(sigma t^2 + sigma f^2): a scan's SD on average
+  // sqrt(sigma t^2 + sigma f^2) of the parts as shown: a scan's SD on
+  // average, and sigma t when sigma f^2 came out below zero (shown as 0).
+  TSplitFigure total;
   std::vector<TRepeatLag> lags;  // lag 1..L
   // Where Rt,j and Rf,j first reach GrainRatio(); none where the ratios are NA.
   std::optional<TGrainLength> temporalGrainVertical;

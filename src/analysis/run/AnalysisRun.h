@@ -56,6 +56,10 @@ struct TRunOptions {
   std::optional<TTileSize> tiles;
   // With a profile: also its noise power spectra, from the same reading.
   std::optional<TSpectrumSettings> spectrum;
+  // The most threads this run takes for its image (RunThreads: none given,
+  // MOTTLEX_THREADS or every processor). A table measuring an image on each
+  // processor gives 1.
+  std::optional<int> threads;
 };
 
 // How the run ended and the outcome that decided it.

@@ -43,6 +43,7 @@ TImageMeasurement MeasureForTable(const std::string& file, const TTableSettings&
   options.store = &store;
   options.profile = &measurement.profile;
   options.spectrum = settings.spectrum;
+  options.threads = 1;  // the table already measures an image on each processor
   try {
     measurement.failed = RunAnalysis(file, reporter, options).end == TRunEnd::Failed;
   } catch (const Exception& error) {  // an image too small to measure

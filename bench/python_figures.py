@@ -111,6 +111,11 @@ def children_processor_seconds():
     return usage.ru_utime + usage.ru_stime
 
 
+# Files a task for the batched table: enough that a task's own cost is small
+# beside its files' (a few ms each).
+BATCH = 20
+
+
 def cluster_table(cli, folder, count, rounds):
     from distributed import Client, LocalCluster
 
@@ -122,7 +127,9 @@ def cluster_table(cli, folder, count, rounds):
     with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
                       dashboard_address=None) as cluster, Client(cluster) as client:
         dask_run = lambda: mottlex.dask.table(paths, client, progress=False)
+        batched_run = lambda: mottlex.dask.table(paths, client, progress=False, files_per_task=BATCH)
         dask_run()  # the workers import the module once
+        batched_time = median_seconds(batched_run, rounds)[0]
         cli_times, dask_times, cli_cpu, dask_cpu = [], [], [], []
         for _ in range(rounds):
             before = children_processor_seconds()
@@ -140,6 +147,8 @@ def cluster_table(cli, folder, count, rounds):
           f"{cli_per_file * 1e3:5.2f} ms of processor time a file")
     print(f"  mottlex.dask.table, 2 workers  {dask_time:7.2f} s  {count / dask_time:7.1f} files/s  "
           f"{dask_per_file * 1e3:5.2f} ms of processor time a file (workers, scheduler and client)")
+    print(f"  mottlex.dask.table, {BATCH} files a task {batched_time:7.2f} s  {count / batched_time:7.1f} files/s  "
+          f"wall {batched_time / cli_time:.2f} x ({'met' if batched_time <= 1.3 * cli_time else 'MISSED'}: at most 1.3 x)")
     print(f"  wall {dask_time / cli_time:.2f} x, processor time {dask_per_file / cli_per_file:.2f} x"
           f" ({'met' if dask_time <= 1.3 * cli_time else 'MISSED'}: at most 1.3 x)")
     print(f"  overhead per task: {(dask_per_file - cli_per_file) * 1e3:.2f} ms of processor time;"

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QSvgGenerator>
 
-#include <cstring>
 #include <string_view>
 
 #include "output/DurableFile.h"
@@ -68,7 +67,7 @@ std::string SavePicture(const std::string& path, int width, int height, const st
   TDurableFile file(path);
   if (!file.Open() || !file.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) ||
       !file.Commit()) {
-    return "cannot write " + path + ": " + std::strerror(file.Error());
+    return file.Problem();
   }
   return std::string();
 }

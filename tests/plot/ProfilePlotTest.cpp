@@ -143,7 +143,7 @@ TEST_F(ProfilePlotFileTest, RefusalsNameTheFileAndWriteNothing) {
   ASSERT_EQ(SaveProfilePlot(GrainyProfile(10), PathOf("plot.png")), "");
   for (const TCase& c : cases) {
     const std::string error = SaveProfilePlot(GrainyProfile(10), c.path, c.width, c.height);
-    EXPECT_NE(error.find("\"" + c.path + "\""), std::string::npos) << error;
+    EXPECT_NE(error.find(c.path), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(c.path)) << c.path;
   }
 }

@@ -37,6 +37,11 @@ def test_the_clusters_table_is_the_command_lines(tmp_path, cli, cluster):
     assert frame_text(frame) == read_csv(run.folder / "table.csv")
     assert frame.equals(mottlex.table(inputs, **options))
     assert list(frame["outcome"]).count("measured") == 12
+    # Several files a task: the same rows, in the same order.
+    assert mottlex.dask.table(inputs, cluster.client, progress=False, files_per_task=4, **options).equals(frame)
+    for wrong in (0, 2.5, True):
+        with pytest.raises(ValueError, match="files_per_task"):
+            mottlex.dask.table(inputs, cluster.client, progress=False, files_per_task=wrong)
     # A glob pattern, and the current client by default.
     assert mottlex.dask.table(str(tmp_path / "scan-*.png"), progress=False).equals(mottlex.table(paths[::4]))
 

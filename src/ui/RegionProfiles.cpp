@@ -4,6 +4,7 @@
 
 #include "Exceptions.h"
 #include "image/ImageStore.h"
+#include "KeptImage.h"
 #include "run/AnalysisRun.h"
 
 namespace mottlex {
@@ -30,15 +31,17 @@ void TRegionProfiles::Request(const std::string& path, const std::optional<TImag
   options.spectrum = extras.spectrum;
   options.resultFile.clear();
   options.profile = &measured_;
+  TKeptChoice choice = KeptImage().SourceFor(path);
+  readingAgain_ = std::move(choice.readingAgain);
   work_.Request(
-      [this, path, options]() mutable {
+      [this, source = std::move(choice.source), options]() mutable {
         measuredRegion_ = options.region;
         // A store of its own: the program's belongs to Execute, which may run
         // at the same time.
         auto store = std::make_unique<TGrayImage>();
         options.store = store.get();
         TUnheardReporter unheard;
-        RunAnalysis(path, unheard, options);
+        RunAnalysis(source, unheard, options);
       },
       [this](std::exception_ptr error) { Finish(error); });
 }

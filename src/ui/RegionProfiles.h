@@ -31,18 +31,23 @@ class TRegionProfiles {
 
   // Measures `region` (none: the whole image) of the image at `path`, as
   // Execute would, but writing no result file and showing nothing but the
-  // profile (with `extras`). What was asked for before is not shown.
+  // profile (with `extras`); from the samples kept of the file when there
+  // are some (KeptImage). What was asked for before is not shown.
   void Request(const std::string& path, const std::optional<TImageRegion>& region,
                const TMeasureExtras& extras = {});
   // Nothing asked for so far is shown.
   void Cancel();
   // A request is waiting to be shown.
   bool Pending() const { return work_.Pending(); }
+  // Why the newest request reads the file again although Execute read it
+  // whole last (its samples are not kept); empty when it does not.
+  const std::string& ReadingAgain() const { return readingAgain_; }
 
  private:
   void Finish(std::exception_ptr error);
 
   TShown shown_;
+  std::string readingAgain_;
   TNoiseProfile measured_;  // written by the work's thread only while it runs
   std::optional<TImageRegion> measuredRegion_;
   // Last: destroyed first, it waits for a measurement still running, which

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "KeptImage.h"
 #include "run/AnalysisRun.h"
 #include "Unit1Form.h"
 #include "Unit2.h"
@@ -35,6 +36,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner, TFORM1) {
   FindComponents();
   BindEvents();
   OnFileDropped = [this](TObject*) {
+    KeptImage().Choose(Edit1->Text());
     if (ProfileForm != nullptr) ProfileForm->ChooseImage(AbsolutePath(Edit1->Text()));
   };
   // A run cannot be cut short without losing its result file.
@@ -80,13 +82,15 @@ void TForm1::BindEvents() {
 void TForm1::Button1Click(TObject*) {
   if (!OpenDialog1->Execute()) return;
   Edit1->SetText(OpenDialog1->FileName);
+  KeptImage().Choose(OpenDialog1->FileName);
   if (ProfileForm != nullptr) ProfileForm->ChooseImage(AbsolutePath(OpenDialog1->FileName));
 }
 
 // The run works on a thread of its own and talks to the window through the
 // posting reporter; its end comes back to the window's thread after every
 // call it made. A whole image's run also makes the picture of the image
-// there, so the window never waits for it.
+// there, so the window never waits for it, and keeps its samples for the
+// regions; a region's run reads them when they are kept.
 void TForm1::Button2Click(TObject*) {
   if (Running()) return;
   const std::string path = Edit1->Text();
@@ -94,11 +98,17 @@ void TForm1::Button2Click(TObject*) {
   options.region = RegionToMeasure();
   options.profile = &runProfile_;
   options.displayCopy = !options.region;
+  TImageSource source = TImageSource::File(path);
+  if (options.region) {
+    source = KeptImage().SourceFor(path).source;
+  } else {
+    options.keep = KeptImage().StartRun(path);
+  }
   AcceptInput(false);
   runWork_.Start(
-      [this, path, options] {
+      [this, source = std::move(source), options] {
         runPicture_.reset();
-        RunAnalysis(path, postingReporter_, options);
+        RunAnalysis(source, postingReporter_, options);
         if (runProfile_.display) runPicture_ = std::make_shared<const TImagePicture>(runProfile_.display);
       },
       [this, region = options.region](std::exception_ptr error) { EndRun(region, error); });
@@ -117,6 +127,7 @@ std::optional<TImageRegion> TForm1::RegionToMeasure() {
 // the window was closed on ends by closing it, without a report.
 void TForm1::EndRun(const std::optional<TImageRegion>& region, std::exception_ptr error) {
   if (finishing_) return Close();
+  if (!region) KeptImage().RunEnded();
   Profile = std::move(runProfile_);
   runProfile_ = {};
   ProfileRegion = region;

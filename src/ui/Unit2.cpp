@@ -190,7 +190,11 @@ void TForm2::PushBelowRun() {
 // numbers are shown.
 void TForm2::ShowRegionValue() {
   std::string text = region_ ? RegionText(*region_) : std::string("whole image");
-  if (regionProfiles_.Pending() || repeatScans_.Pending()) text += " (measuring...)";
+  if (regionProfiles_.Pending() && !regionProfiles_.ReadingAgain().empty()) {
+    text += " (measuring..., " + regionProfiles_.ReadingAgain() + ")";
+  } else if (regionProfiles_.Pending() || repeatScans_.Pending()) {
+    text += " (measuring...)";
+  }
   RegionValue->SetCaption(text);
   const bool set = region_.has_value();
   WholeImageButton->SetEnabled(set);

@@ -25,16 +25,21 @@ class TDisplayCopyObserver final : public TRowObserver {
     copy_.height = CeilDiv(info.height, copy_.factor);
     copy_.samples.assign(std::size_t(copy_.width) * std::size_t(copy_.height), 0);
     sums_.assign(std::size_t(copy_.width), 0);
+    columnSums_.assign(copy_.factor > 1 ? std::size_t(info.width) : 0, 0);
     lowest_ = 0xFFFF;
     highest_ = 0;
   }
 
   void AddRow(std::int32_t row, const std::uint16_t* samples) override {
     const std::int32_t width = copy_.imageWidth;
+    // In locals, so that the loop runs on whole vectors of samples.
+    std::uint16_t lowest = lowest_, highest = highest_;
     for (std::int32_t c = 0; c < width; ++c) {
-      lowest_ = std::min(lowest_, samples[c]);
-      highest_ = std::max(highest_, samples[c]);
+      lowest = std::min(lowest, samples[c]);
+      highest = std::max(highest, samples[c]);
     }
+    lowest_ = lowest;
+    highest_ = highest;
     if (copy_.factor == 1) {
       std::copy(samples, samples + width, copy_.samples.begin() + std::ptrdiff_t(row) * width);
       return;
@@ -44,7 +49,8 @@ class TDisplayCopyObserver final : public TRowObserver {
       WriteBlockRow();
       blockRow_ = blockRow;
     }
-    AddToSums(samples);
+    std::uint32_t* sums = columnSums_.data();
+    for (std::int32_t c = 0; c < width; ++c) sums[c] += samples[c];
     ++rowsSummed_;
   }
 
@@ -56,19 +62,22 @@ class TDisplayCopyObserver final : public TRowObserver {
   }
 
  private:
-  void AddToSums(const std::uint16_t* samples) {
+  // The block row's column sums, added up block by block.
+  void AddToSums() {
     const std::int32_t factor = copy_.factor;
     const std::int32_t width = copy_.imageWidth;
     for (std::int32_t block = 0, c = 0; block < copy_.width; ++block) {
       const std::int32_t end = std::min(c + factor, width);
       std::uint64_t sum = 0;
-      for (; c < end; ++c) sum += samples[c];
-      sums_[block] += sum;
+      for (; c < end; ++c) sum += columnSums_[std::size_t(c)];
+      sums_[block] = sum;
     }
+    std::fill(columnSums_.begin(), columnSums_.end(), 0);
   }
 
   void WriteBlockRow() {
     if (rowsSummed_ == 0) return;
+    AddToSums();
     std::uint16_t* out = copy_.samples.data() + std::ptrdiff_t(blockRow_) * copy_.width;
     for (std::int32_t block = 0; block < copy_.width; ++block) {
       const std::int32_t columns = std::min(copy_.factor, copy_.imageWidth - block * copy_.factor);
@@ -82,6 +91,9 @@ class TDisplayCopyObserver final : public TRowObserver {
   std::shared_ptr<const TDisplayCopy>& result_;
   TDisplayCopy copy_;
   std::vector<std::uint64_t> sums_;  // of the block row being read
+  // Each column's sum over the block row's rows read so far: at most
+  // factor (16 at most) x 65535, well within 32 bits.
+  std::vector<std::uint32_t> columnSums_;
   std::int32_t blockRow_ = -1;
   std::int32_t rowsSummed_ = 0;
   std::uint16_t lowest_ = 0xFFFF;

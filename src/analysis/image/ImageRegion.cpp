@@ -47,7 +47,7 @@ class TRegionRows final : public TRowReader {
 
   TLoadFailure ReadRow(std::uint16_t* samples) override {
     for (; skip_ > 0; --skip_) {
-      if (const TLoadFailure failure = rows_->ReadRow(row_.data())) return failure;
+      if (const TLoadFailure failure = rows_->SkipRow(row_.data())) return failure;
     }
     if (const TLoadFailure failure = rows_->ReadRow(row_.data())) return failure;
     std::copy_n(row_.begin() + firstColumn_, region_.width, samples);

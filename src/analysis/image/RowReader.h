@@ -51,6 +51,10 @@ class TRowReader {
   // run; after a failure it is not called again. Called exactly
   // Info().height times on the full path.
   virtual TLoadFailure ReadRow(std::uint16_t* samples) = 0;
+  // Passes over the next row, as ReadRow does, for a caller that does not
+  // want its samples (the rows above a region); `scratch` holds a row, for
+  // readers that must decode it all the same. Counts as one of the calls.
+  virtual TLoadFailure SkipRow(std::uint16_t* scratch) { return ReadRow(scratch); }
 };
 
 }  // namespace mottlex

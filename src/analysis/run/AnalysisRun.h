@@ -19,6 +19,8 @@
 
 namespace mottlex {
 
+struct TKeepRequest;
+
 // What a run may do differently from the window's plain Execute.
 struct TRunOptions {
   // Measure only this rectangle.
@@ -56,6 +58,9 @@ struct TRunOptions {
   std::optional<TTileSize> tiles;
   // With a profile: also its noise power spectra, from the same reading.
   std::optional<TSpectrumSettings> spectrum;
+  // With a profile, on a whole image: also keep its samples, within the
+  // request's budget, for later runs on its regions (KeptSource).
+  TKeepRequest* keep = nullptr;
   // The most threads this run takes for its image (RunThreads: none given,
   // MOTTLEX_THREADS or every processor). A table measuring an image on each
   // processor gives 1.

@@ -12,12 +12,16 @@ TImageSource TImageSource::InMemory(TOpen open, std::string name) {
   return TImageSource("", std::move(open), std::move(name));
 }
 
+TImageSource TImageSource::InMemoryFromFile(TOpen open, std::string path) {
+  return TImageSource(std::move(path), std::move(open), "");
+}
+
 TLoadResult TImageSource::Load(TGrayImage& store) const { return open_ ? open_() : LoadGrayImage(path_, store); }
 
-std::string TImageSource::Recorded() const { return open_ ? name_ : AbsolutePath(path_); }
+std::string TImageSource::Recorded() const { return path_.empty() ? name_ : AbsolutePath(path_); }
 
 std::string TImageSource::Name() const {
-  return open_ ? name_ : std::filesystem::path(path_).filename().string();
+  return path_.empty() ? name_ : std::filesystem::path(path_).filename().string();
 }
 
 }  // namespace mottlex

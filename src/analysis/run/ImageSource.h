@@ -20,12 +20,15 @@ class TImageSource {
   static TImageSource File(std::string path);
   // `name` stands for the samples wherever a file's name would.
   static TImageSource InMemory(TOpen open, std::string name);
+  // Samples in memory read from the file at `path` (kept from an earlier
+  // run): named, recorded and reported as that file is.
+  static TImageSource InMemoryFromFile(TOpen open, std::string path);
 
   // Opens the image: a file through LoadGrayImage (a bitmap the store holds
   // lands in `store`), samples in memory through their opener.
   TLoadResult Load(TGrayImage& store) const;
 
-  // The file's path as given; empty for samples in memory.
+  // The file's path as given; empty for samples in memory from no file.
   const std::string& Path() const { return path_; }
   // What a profile records: the file's absolute path, or the samples' name.
   std::string Recorded() const;

@@ -1,6 +1,7 @@
 #include "run/RowObservers.h"
 
 #include "image/DisplayCopy.h"
+#include "run/KeptSamples.h"
 #include "stats/TileMapObserver.h"
 #include "stats/SpectrumObserver.h"
 
@@ -10,6 +11,7 @@ std::vector<std::unique_ptr<TRowObserver>> RowObserversFor(const TRunOptions& op
   std::vector<std::unique_ptr<TRowObserver>> observers;
   if (options.profile == nullptr) return observers;
   if (options.displayCopy) observers.push_back(DisplayCopyObserver(options.profile->display));
+  if (options.keep && !options.region) observers.push_back(KeepingObserver(*options.keep));
   if (options.tiles) observers.push_back(TileMapObserver(*options.tiles, options.region, *options.profile));
   if (options.spectrum) {
     observers.push_back(std::make_unique<TSpectrumObserver>(*options.spectrum, options.profile->spectrum));

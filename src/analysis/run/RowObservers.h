@@ -1,6 +1,7 @@
 // The row observers a run's options ask for (tiles, spectra, the window's
-// display copy): each is fed the rows the sums engine reads and leaves its
-// result in the run's profile.
+// display copy, the samples kept for regions): each is fed the rows the sums
+// engine reads and leaves its result in the run's profile (the kept samples:
+// in the keep request).
 #pragma once
 
 #include <memory>

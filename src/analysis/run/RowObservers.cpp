@@ -1,6 +1,7 @@
 #include "run/RowObservers.h"
 
 #include "image/DisplayCopy.h"
+#include "run/RunThreads.h"
 #include "stats/TileMapObserver.h"
 #include "stats/SpectrumObserver.h"
 
@@ -12,7 +13,9 @@ std::vector<std::unique_ptr<TRowObserver>> RowObserversFor(const TRunOptions& op
   if (options.displayCopy) observers.push_back(DisplayCopyObserver(options.profile->display));
   if (options.tiles) observers.push_back(TileMapObserver(*options.tiles, options.region, *options.profile));
   if (options.spectrum) {
-    observers.push_back(std::make_unique<TSpectrumObserver>(*options.spectrum, options.profile->spectrum));
+    TSpectrumSettings spectrum = *options.spectrum;
+    spectrum.threads = RunThreads(options.threads);
+    observers.push_back(std::make_unique<TSpectrumObserver>(spectrum, options.profile->spectrum));
   }
   return observers;
 }

@@ -105,11 +105,22 @@ void TSegmentPowerSum::Commit(int count) {
   if (filling_->filled == batch_) Dispatch();
 }
 
-// The batch to fill: the one begun, else a free one, else a new one while
-// there are fewer than mostBatches_, else the first the workers give back.
+// The batch to fill: the one begun, else a free one, else the first the
+// workers give back; while none is free, queued batches are run here.
 TSegmentPowerSum::TBatch& TSegmentPowerSum::Filling() {
   if (filling_ != nullptr) return *filling_;
+  while (!HasFreeBatch() && workers_ != nullptr && workers_->RunOne()) {
+  }
   std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return !free_.empty(); });
+  filling_ = free_.back();
+  free_.pop_back();
+  return *filling_;
+}
+
+// Makes a batch when none is free and there are fewer than mostBatches_.
+bool TSegmentPowerSum::HasFreeBatch() {
+  const std::lock_guard<std::mutex> lock(mutex_);
   if (free_.empty() && batches_.size() < mostBatches_) {
     auto batch = std::make_unique<TBatch>();
     batch->in.reset(AllocateReal(static_cast<std::size_t>(distance_) * batch_));
@@ -117,10 +128,7 @@ TSegmentPowerSum::TBatch& TSegmentPowerSum::Filling() {
     free_.push_back(batch.get());
     batches_.push_back(std::move(batch));
   }
-  changed_.wait(lock, [this] { return !free_.empty(); });
-  filling_ = free_.back();
-  free_.pop_back();
-  return *filling_;
+  return !free_.empty();
 }
 
 // The batch filled (or the last, partly filled) is transformed and added
@@ -173,7 +181,12 @@ void TSegmentPowerSum::AddInTurn(TBatch& batch, std::uint64_t number) {
   changed_.notify_all();
 }
 
+// Runs what is still queued here, then waits for the workers to add the rest.
 void TSegmentPowerSum::WaitForWorkers() {
+  if (workers_ != nullptr) {
+    while (workers_->RunOne()) {
+    }
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return added_ == handedOut_; });
 }

@@ -63,6 +63,7 @@ class TSegmentPowerSum {
   };
 
   TBatch& Filling();
+  bool HasFreeBatch();
   void Dispatch();
   void Transform(TBatch& batch) const;
   void Add(const TBatch& batch);

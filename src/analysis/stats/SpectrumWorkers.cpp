@@ -33,6 +33,18 @@ void TSpectrumWorkers::Submit(std::function<void()> task) {
   queued_.notify_one();
 }
 
+bool TSpectrumWorkers::RunOne() {
+  std::function<void()> task;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (tasks_.empty()) return false;
+    task = std::move(tasks_.front());
+    tasks_.pop_front();
+  }
+  task();
+  return true;
+}
+
 void TSpectrumWorkers::Work() {
   for (;;) {
     std::function<void()> task;

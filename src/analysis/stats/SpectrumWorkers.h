@@ -24,6 +24,10 @@ class TSpectrumWorkers {
   int Threads() const { return static_cast<int>(threads_.size()); }
   // `task` must not throw.
   void Submit(std::function<void()> task);
+  // Runs the oldest task still queued on the calling thread, so that a
+  // caller with nothing else to do helps rather than sleeps while the
+  // workers wait for a processor; false when none is queued.
+  bool RunOne();
 
  private:
   void Work();

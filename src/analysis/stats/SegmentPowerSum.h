@@ -1,8 +1,9 @@
 // The one engine behind both directions' spectra: segments of L samples go
 // in, their means are subtracted, FFTW transforms them many at a time, and
-// |DFT_k|^2 is summed per bin. With workers, the caller only fills batches:
-// the workers transform them while it reads on, and add them to the sums in
-// the order they were filled, so that the digits are those of one thread.
+// |DFT_k|^2 is summed per bin. With workers, the caller fills batches and
+// the workers transform them while it reads on (the caller lending a hand
+// when every batch is taken); each batch is added to the sums in the order
+// it was filled, so that the digits are those of one thread.
 #pragma once
 
 #include <condition_variable>

@@ -2,7 +2,9 @@
 // uncompressed TIFF, measured plainly and with both spectra (L = 256, then
 // the longest segment, 4096):
 //   * time of the whole run in this process (median wall and processor
-//     time; target: with spectra at most 1.5x the plain run);
+//     time; target: with spectra at most 1.5x the plain run), on the run's
+//     threads (MOTTLEX_THREADS, else every processor: the transforms run on
+//     all but the reading one) and on one thread;
 //   * peak resident memory of a mottlex-cli process (target: at most 64 MiB
 //     plus FFTW's plans).
 // Also the spectra alone on the same rows in memory, and FFTW's transforms
@@ -26,6 +28,7 @@
 
 #include "BenchFixture.h"
 #include "run/AnalysisRun.h"
+#include "run/RunThreads.h"
 #include "stats/FftPlans.h"
 #include "stats/SpectrumObserver.h"
 #include "stats/SpectrumPeaks.h"
@@ -117,10 +120,11 @@ void PeakRule(mottlex::TNoiseSpectrum spectrum) {
   mottlex::FindSpectrumPeaks(spectrum, vertical, horizontal, {});
 }
 
-void Run(const std::string& path, std::optional<int> segment) {
+void Run(const std::string& path, std::optional<int> segment, std::optional<int> threads = std::nullopt) {
   TSilentReporter silent;
   mottlex::TRunOptions options;
   options.resultFile = "resultSD.csv";
+  options.threads = threads;
   mottlex::TNoiseProfile profile;
   if (segment) {
     options.profile = &profile;
@@ -134,7 +138,9 @@ void Run(const std::string& path, std::optional<int> segment) {
 // The spectra alone: the observer fed the same rows from memory.
 void SpectraAlone(const std::vector<std::uint16_t>& row, int segment) {
   std::optional<mottlex::TNoiseSpectrum> result;
-  mottlex::TSpectrumObserver observer(mottlex::TSpectrumSettings{segment, {}}, result);
+  mottlex::TSpectrumSettings settings{segment, {}};
+  settings.threads = mottlex::RunThreads(std::nullopt);
+  mottlex::TSpectrumObserver observer(settings, result);
   mottlex::TImageInfo info;
   info.width = info.height = kSide;
   info.bitsPerSample = 16;
@@ -178,6 +184,7 @@ int main(int argc, char** argv) {
   Run("large.tif", 4096);
   const TTiming plain = Median(repetitions, [] { Run("large.tif", std::nullopt); });
   const TTiming spectra = Median(repetitions, [] { Run("large.tif", 256); });
+  const TTiming oneThread = Median(repetitions, [] { Run("large.tif", 256, 1); });
   const TTiming longest = Median(repetitions, [] { Run("large.tif", 4096); });
   std::vector<std::uint16_t> row(kSide);
   std::mt19937 random(9);
@@ -194,9 +201,11 @@ int main(int argc, char** argv) {
     std::printf("%-36s %8.1f ms wall %8.1f ms cpu   %5.2fx wall %5.2fx cpu  (target <= 1.5x: %s)\n", what, t.wallMs,
                 t.processorMs, ratio, t.processorMs / plain.processorMs, ratio <= 1.5 ? "met" : "MISSED");
   };
-  std::printf("\n%-36s %8.1f ms wall %8.1f ms cpu\n", "plain run (TIFF 16-bit, 10^8 px)", plain.wallMs,
+  std::printf("\n%d threads a run (MOTTLEX_THREADS, else the processors)\n", mottlex::RunThreads(std::nullopt));
+  std::printf("%-36s %8.1f ms wall %8.1f ms cpu\n", "plain run (TIFF 16-bit, 10^8 px)", plain.wallMs,
               plain.processorMs);
   report("run with both spectra, L = 256", spectra);
+  report("  the same on one thread", oneThread);
   report("run with both spectra, L = 4096", longest);
   std::printf("%-36s %8.1f ms wall %8.1f ms cpu   (the rows from memory, for reference)\n",
               "both spectra alone, L = 256", alone.wallMs, alone.processorMs);

@@ -17,7 +17,9 @@
 #include "PngWriter.h"
 #include "RecordingReporter.h"
 #include "run/AnalysisRun.h"
+#include "stats/SegmentPowerSum.h"
 #include "stats/SpectrumObserver.h"
+#include "stats/SpectrumWorkers.h"
 #include "TestFiles.h"
 
 namespace mottlex {
@@ -364,12 +366,14 @@ TBitmapRecipe BitmapOf(const TPicture& picture, bool topDown) {
 }
 
 TNoiseProfile RunWithSpectrum(const std::string& path, const TSpectrumSettings& settings,
-                              std::optional<TImageRegion> region = std::nullopt) {
+                              std::optional<TImageRegion> region = std::nullopt,
+                              std::optional<int> threads = std::nullopt) {
   TNoiseProfile profile;
   TRunOptions options;
   options.profile = &profile;
   options.spectrum = settings;
   options.region = region;
+  options.threads = threads;
   TRecordingReporter reporter;
   RunAnalysis(path, reporter, options);
   return profile;
@@ -568,6 +572,106 @@ TEST(NoiseSpectrum, AgreesWithTheLagProfile) {
       // correlation area, 5 pixels, of L) move the circular figure by up to
       // (j + 5) / L.
       EXPECT_NEAR(fromSpectrum, 1 - ratio * ratio, (j + 5.0) / length) << "lag " << j;
+    }
+  }
+}
+
+// ---- On several threads ------------------------------------------------------------------
+
+struct TSums {
+  std::vector<double> powers;
+  std::vector<double> squares;
+  std::int64_t segments = 0;
+};
+
+// `count` segments of random samples through one engine, handed in runs of
+// 1 to 7 segments, transformed by `workers` threads (none: on this one). The
+// segments' levels range over 16 bits, so that adding them in another order
+// changes the last digits.
+TSums SumSegments(int length, std::int64_t count, int workers) {
+  std::optional<TSpectrumWorkers> threads;
+  if (workers > 0) threads.emplace(workers);
+  TSegmentPowerSum sum(length, count, threads ? &*threads : nullptr);
+  std::mt19937 random(length * 31 + static_cast<unsigned>(count));
+  for (std::int64_t done = 0; done < count;) {
+    int granted = 0;
+    const auto wanted = static_cast<int>(std::min<std::int64_t>(1 + done % 7, count - done));
+    double* slots = sum.Slots(wanted, granted);
+    for (int s = 0; s < granted; ++s) {
+      const int shift = static_cast<int>((done + s) % 16);
+      for (int n = 0; n < length; ++n) slots[std::size_t(s) * sum.Distance() + n] = (random() & 0xFFFF) >> shift;
+    }
+    sum.Commit(granted);
+    done += granted;
+  }
+  TSums sums;
+  sums.powers = sum.Finish();
+  sums.squares = sum.SquareSums();
+  sums.segments = sum.Segments();
+  return sums;
+}
+
+// The batches are fixed by the segments' order and added to the sums in that
+// order whichever worker transformed them: the same digits as on one thread.
+TEST(NoiseSpectrum, WorkersGiveTheDigitsOfOneThread) {
+  struct TCase {
+    int length;
+    std::int64_t segments;
+  };
+  // One segment; batches of 2048 segments of 16 with a partial last one;
+  // whole batches of 128 segments of 256; a length of 1000 with 32 a batch.
+  const TCase cases[] = {{16, 1}, {16, 20000}, {256, 16 * 128}, {1000, 321}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("L = " + std::to_string(c.length) + ", " + std::to_string(c.segments) + " segments");
+    const TSums alone = SumSegments(c.length, c.segments, 0);
+    EXPECT_EQ(alone.segments, c.segments);
+    for (const int workers : {1, 2, 7}) {
+      SCOPED_TRACE(std::to_string(workers) + " workers");
+      const TSums shared = SumSegments(c.length, c.segments, workers);
+      EXPECT_EQ(shared.segments, alone.segments);
+      EXPECT_EQ(shared.powers, alone.powers);
+      EXPECT_EQ(shared.squares, alone.squares);
+    }
+  }
+}
+
+TEST(NoiseSpectrum, TheRunsThreadsDoNotChangeTheSpectrumOrItsPeaks) {
+  TScratchDirectory folder;
+  const TPicture banded = BandedPicture(1000, 150);
+  const TPicture deep = Picture(1030, 300, [noise = Noise(5, 30000, 9000)](std::int32_t r, std::int32_t c) {
+    return noise(r, c) + 2000 * std::cos(2 * kPi * c / 6);
+  }, 65535);
+  const TPicture tiny = Picture(11, 11, Noise(6));
+  const auto png16 = [](const TPicture& picture) {
+    return EncodePng(GrayPng(picture.width, picture.height, TPngColour::Gray, 16,
+                             [&](std::int32_t r, std::int32_t c) { return picture.At(r, c); }));
+  };
+  const std::string bandedPng = folder.WriteFile("banded.png", PngOf(banded));
+  const std::string deepPng = folder.WriteFile("deep.png", png16(deep));
+  struct TCase {
+    const char* name;
+    std::string path;
+    int length;
+    std::optional<TImageRegion> region;
+  };
+  const TCase cases[] = {
+      {"8-bit, L = 16", bandedPng, 16, std::nullopt},
+      {"8-bit, L = 256", bandedPng, 256, std::nullopt},
+      {"16-bit, L = 64", deepPng, 64, std::nullopt},
+      {"16-bit, L = 1024", deepPng, 1024, std::nullopt},
+      {"11 x 11, one segment a row and a column", folder.WriteFile("tiny.png", PngOf(tiny)), 16, std::nullopt},
+      {"a region of a bitmap", folder.WriteBitmap("banded.bmp", BitmapOf(banded, false)), 32,
+       TImageRegion{13, 29, 900, 100}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TNoiseProfile alone = RunWithSpectrum(c.path, Segment(c.length), c.region, 1);
+    ASSERT_TRUE(alone.spectrum);
+    for (const int threads : {2, 8}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      const TNoiseProfile shared = RunWithSpectrum(c.path, Segment(c.length), c.region, threads);
+      ASSERT_TRUE(shared.spectrum);
+      ExpectSameSpectrum(*shared.spectrum, *alone.spectrum);
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include "image/DisplayCopy.h"
 #include "run/KeptSamples.h"
+#include "run/RunThreads.h"
 #include "stats/TileMapObserver.h"
 #include "stats/SpectrumObserver.h"
 
@@ -14,7 +15,9 @@ std::vector<std::unique_ptr<TRowObserver>> RowObserversFor(const TRunOptions& op
   if (options.keep && !options.region) observers.push_back(KeepingObserver(*options.keep));
   if (options.tiles) observers.push_back(TileMapObserver(*options.tiles, options.region, *options.profile));
   if (options.spectrum) {
-    observers.push_back(std::make_unique<TSpectrumObserver>(*options.spectrum, options.profile->spectrum));
+    TSpectrumSettings spectrum = *options.spectrum;
+    spectrum.threads = RunThreads(options.threads);
+    observers.push_back(std::make_unique<TSpectrumObserver>(spectrum, options.profile->spectrum));
   }
   return observers;
 }

@@ -43,6 +43,9 @@ inline constexpr int kMaxPeakNeighbours = 2048;
 struct TSpectrumSettings {
   int segmentLength = kDefaultSegmentLength;
   TPeakSettings peaks;
+  // The run's threads: with more than one, the transforms run on the others
+  // while the reading thread reads on. The digits are the same for any.
+  int threads = 1;
   bool operator==(const TSpectrumSettings&) const = default;
 };
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 #include "stats/FftPlans.h"
+#include "stats/SpectrumWorkers.h"
 #include "VectorClones.h"
 
 namespace mottlex {
@@ -15,6 +17,9 @@ constexpr std::int64_t kBatchSamples = std::int64_t{1} << 15;
 // Samples between the end of one slot and the start of the next: one cache
 // line, keeping the slots aligned.
 constexpr int kSlotPadding = 8;
+// Batches a sum with workers keeps beyond one per worker: the one being
+// filled and one waiting, so that neither side waits on the other.
+constexpr std::size_t kBatchesBeyondWorkers = 2;
 
 int BatchSize(int length, std::int64_t expectedSegments) {
   const std::int64_t most = std::max<std::int64_t>(1, kBatchSamples / length);
@@ -71,45 +76,124 @@ void AddPowers(const double (*transformed)[2], int count, int bins, double* high
 
 }  // namespace
 
-TSegmentPowerSum::TSegmentPowerSum(int length, std::int64_t expectedSegments)
+TSegmentPowerSum::TSegmentPowerSum(int length, std::int64_t expectedSegments, TSpectrumWorkers* workers)
     : length_(length),
       distance_(length + kSlotPadding),
       bins_(length / 2 + 1),
       batch_(BatchSize(length, expectedSegments)),
       plan_(BatchPlan(length, batch_, distance_)),
-      in_(AllocateReal(static_cast<std::size_t>(distance_) * batch_)),
-      out_(AllocateComplex(static_cast<std::size_t>(bins_) * batch_)),
+      workers_(workers),
       high_(bins_, 0.0),
       low_(bins_, 0.0),
       squaresHigh_(bins_, 0.0),
-      squaresLow_(bins_, 0.0) {}
+      squaresLow_(bins_, 0.0),
+      mostBatches_(workers == nullptr ? 1 : static_cast<std::size_t>(workers->Threads()) + kBatchesBeyondWorkers) {}
+
+TSegmentPowerSum::~TSegmentPowerSum() { WaitForWorkers(); }
 
 void TSegmentPowerSum::TFree::operator()(void* array) const { FreeFftArray(array); }
 
 double* TSegmentPowerSum::Slots(int wanted, int& granted) {
-  granted = std::clamp(wanted, 1, batch_ - filled_);
-  return in_.get() + static_cast<std::size_t>(filled_) * distance_;
+  TBatch& batch = Filling();
+  granted = std::clamp(wanted, 1, batch_ - batch.filled);
+  return batch.in.get() + static_cast<std::size_t>(batch.filled) * distance_;
 }
 
 void TSegmentPowerSum::Commit(int count) {
-  SubtractMeans(in_.get() + static_cast<std::size_t>(filled_) * distance_, count, length_, distance_);
-  filled_ += count;
+  filling_->filled += count;
   segments_ += count;
-  if (filled_ == batch_) TransformBatch();
+  if (filling_->filled == batch_) Dispatch();
 }
 
-void TSegmentPowerSum::TransformBatch() {
+// The batch to fill: the one begun, else a free one, else the first the
+// workers give back; while none is free, queued batches are run here.
+TSegmentPowerSum::TBatch& TSegmentPowerSum::Filling() {
+  if (filling_ != nullptr) return *filling_;
+  while (!HasFreeBatch() && workers_ != nullptr && workers_->RunOne()) {
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return !free_.empty(); });
+  filling_ = free_.back();
+  free_.pop_back();
+  return *filling_;
+}
+
+// Makes a batch when none is free and there are fewer than mostBatches_.
+bool TSegmentPowerSum::HasFreeBatch() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (free_.empty() && batches_.size() < mostBatches_) {
+    auto batch = std::make_unique<TBatch>();
+    batch->in.reset(AllocateReal(static_cast<std::size_t>(distance_) * batch_));
+    batch->out.reset(AllocateComplex(static_cast<std::size_t>(bins_) * batch_));
+    free_.push_back(batch.get());
+    batches_.push_back(std::move(batch));
+  }
+  return !free_.empty();
+}
+
+// The batch filled (or the last, partly filled) is transformed and added
+// here, or by a worker in its turn.
+void TSegmentPowerSum::Dispatch() {
+  TBatch* batch = std::exchange(filling_, nullptr);
+  if (workers_ == nullptr) {
+    Transform(*batch);
+    Add(*batch);
+    batch->filled = 0;
+    filling_ = batch;
+    return;
+  }
+  const std::uint64_t number = handedOut_;
+  workers_->Submit([this, batch, number] {
+    Transform(*batch);
+    AddInTurn(*batch, number);
+  });
+  ++handedOut_;
+}
+
+void TSegmentPowerSum::Transform(TBatch& batch) const {
+  SubtractMeans(batch.in.get(), batch.filled, length_, distance_);
   // A partial last batch goes through the same plan, its unused segments
   // zero: every segment is transformed by the same code whatever its place.
-  std::fill(in_.get() + static_cast<std::size_t>(filled_) * distance_,
-            in_.get() + static_cast<std::size_t>(batch_) * distance_, 0.0);
-  fftw_execute_dft_r2c(plan_, in_.get(), out_.get());
-  AddPowers(out_.get(), filled_, bins_, high_.data(), low_.data(), squaresHigh_.data(), squaresLow_.data());
-  filled_ = 0;
+  std::fill(batch.in.get() + static_cast<std::size_t>(batch.filled) * distance_,
+            batch.in.get() + static_cast<std::size_t>(batch_) * distance_, 0.0);
+  fftw_execute_dft_r2c(plan_, batch.in.get(), batch.out.get());
+}
+
+void TSegmentPowerSum::Add(const TBatch& batch) {
+  AddPowers(batch.out.get(), batch.filled, bins_, high_.data(), low_.data(), squaresHigh_.data(),
+            squaresLow_.data());
+}
+
+// Batches are added one after the other in the order they were filled, as
+// one thread adds them: the sums' digits do not depend on the workers. The
+// lock hands the sums from one batch's worker to the next.
+void TSegmentPowerSum::AddInTurn(TBatch& batch, std::uint64_t number) {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return added_ == number; });
+  }
+  Add(batch);
+  // Notified under the lock: once it is released, the sum may be gone.
+  const std::lock_guard<std::mutex> lock(mutex_);
+  batch.filled = 0;
+  free_.push_back(&batch);
+  ++added_;
+  changed_.notify_all();
+}
+
+// Runs what is still queued here, then waits for the workers to add the rest.
+void TSegmentPowerSum::WaitForWorkers() {
+  if (workers_ != nullptr) {
+    while (workers_->RunOne()) {
+    }
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return added_ == handedOut_; });
 }
 
 std::vector<double> TSegmentPowerSum::Finish() {
-  if (filled_ > 0) TransformBatch();
+  if (filling_ != nullptr && filling_->filled > 0) Dispatch();
+  WaitForWorkers();
   std::vector<double> sums(bins_);
   for (int k = 0; k < bins_; ++k) sums[k] = high_[k] + low_[k];
   return sums;

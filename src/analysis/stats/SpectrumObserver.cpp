@@ -33,6 +33,10 @@ void CopyColumns(const std::uint16_t* block, std::size_t width, int rows, int co
   }
 }
 
+// The most worker threads the transforms take: the batches are added to the
+// sums one after the other, which more workers would only wait on.
+constexpr int kMostWorkers = 4;
+
 }  // namespace
 
 TSpectrumObserver::TSpectrumObserver(const TSpectrumSettings& settings, std::optional<TNoiseSpectrum>& result)
@@ -44,8 +48,14 @@ void TSpectrumObserver::Begin(const TImageInfo& info) {
   const int verticalLength = VerticalSegmentLength(settings_.segmentLength, info.width, info.height);
   const std::int32_t segmentsPerRow = info.width / horizontalLength;
   const std::int32_t blocks = info.height / verticalLength;
-  horizontal_ = std::make_unique<TSegmentPowerSum>(horizontalLength, std::int64_t{segmentsPerRow} * info.height);
-  vertical_ = std::make_unique<TSegmentPowerSum>(verticalLength, std::int64_t{blocks} * info.width);
+  horizontal_.reset();
+  vertical_.reset();
+  // The reading thread is one of the run's threads; the others transform.
+  const int workers = std::min(settings_.threads - 1, kMostWorkers);
+  workers_ = workers > 0 ? std::make_unique<TSpectrumWorkers>(workers) : nullptr;
+  horizontal_ = std::make_unique<TSegmentPowerSum>(horizontalLength, std::int64_t{segmentsPerRow} * info.height,
+                                                   workers_.get());
+  vertical_ = std::make_unique<TSegmentPowerSum>(verticalLength, std::int64_t{blocks} * info.width, workers_.get());
   blockRows_ = blocks * verticalLength;
   block_.assign(static_cast<std::size_t>(verticalLength) * info.width, 0);
   rowsInBlock_ = 0;

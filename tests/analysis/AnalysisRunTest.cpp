@@ -13,7 +13,9 @@
 
 #include "Exceptions.h"
 #include "Fixtures.h"
+#include "PictureFiles.h"
 #include "RecordingReporter.h"
+#include "stats/ThreadedNoiseSums.h"
 #include "TestFiles.h"
 
 namespace mottlex {
@@ -161,6 +163,47 @@ TEST(AnalysisRun, SmallImageAfterLargeGivesWhatAFreshProgramGives) {
   ASSERT_EQ(RunAnalysis(small, second).end, TRunEnd::Measured);
   EXPECT_EQ(second.calls, fresh.calls);
   EXPECT_EQ(ReadWholeFile("resultSD.csv"), freshFile);
+}
+
+}  // namespace
+}  // namespace mottlex
+
+namespace mottlex {
+namespace {
+
+// The reporter's conversation and the result file's bytes on 1, 2 and 8
+// threads, with the rows' observers (tiles, spectrum, display copy) on, for
+// an image measured whole and one whose rows run out partway.
+TEST(AnalysisRun, ThreadCountLeavesTheConversationAndTheResult) {
+  TScratchDirectory folder;
+  const std::int32_t width = 600, height = 3 * BandRowsFor(width) + 5;
+  const testing::TPicture picture = testing::NoisePicture(width, height, 65535, 12);
+  const std::string whole = testing::WritePicture(folder.Path(), "whole.pgm", picture, testing::TPictureFormat::Pgm, 16);
+  std::string bytes = ReadWholeFile(whole);
+  bytes.resize(bytes.size() * 2 / 3);
+  folder.WriteFile("cut.pgm", {bytes.begin(), bytes.end()});
+  for (const std::string& path : {whole, std::string("cut.pgm")}) {
+    SCOPED_TRACE(path);
+    const auto run = [&](int threads) {
+      TRecordingReporter reporter;
+      TNoiseProfile profile;
+      std::string resultText;
+      TRunOptions options;
+      options.threads = threads;
+      options.profile = &profile;
+      options.profileLags = 64;
+      options.displayCopy = true;
+      options.tiles = std::get<TTileSize>(ParseTileSize("100"));
+      options.spectrum = TSpectrumSettings{};
+      options.resultText = &resultText;
+      RunAnalysis(path, reporter, options);
+      reporter.calls.push_back(resultText);
+      return reporter.calls;
+    };
+    const Calls one = run(1);
+    EXPECT_EQ(run(2), one);
+    EXPECT_EQ(run(8), one);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,123 @@
+#include "stats/ThreadedNoiseSums.h"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "stats/HelperThreads.h"
+
+namespace mottlex {
+namespace {
+
+constexpr std::int32_t kBandSamples = std::int32_t{1} << 19;
+constexpr std::int32_t kMinBandRows = 64;
+constexpr std::int32_t kMaxBandRows = 256;
+
+// Band buffers: each holds the `lags` rows before a band, then the band.
+// Those a finished band gave back are used again, so the buffers in use
+// never outnumber the bands in flight.
+using TBuffer = std::shared_ptr<std::uint16_t[]>;
+
+class TBandBuffers {
+ public:
+  explicit TBandBuffers(std::size_t samples) : samples_(samples) {}
+
+  TBuffer Take() {
+    const std::lock_guard lock(mutex_);
+    if (free_.empty()) return std::make_shared_for_overwrite<std::uint16_t[]>(samples_);
+    TBuffer buffer = std::move(free_.back());
+    free_.pop_back();
+    return buffer;
+  }
+
+  void GiveBack(TBuffer buffer) {
+    const std::lock_guard lock(mutex_);
+    free_.push_back(std::move(buffer));
+  }
+
+ private:
+  std::size_t samples_;
+  std::mutex mutex_;
+  std::vector<TBuffer> free_;
+};
+
+// The reading thread's side: rows read into the band being filled; a full
+// band goes to the helpers with the rows before the next one copied ahead.
+class TBandedGather {
+ public:
+  TBandedGather(const TImageInfo& info, int lags, int threads)
+      : width_(static_cast<std::size_t>(info.width)),
+        height_(info.height),
+        lags_(lags),
+        bandRows_(BandRowsFor(info.width)),
+        buffers_(width_ * static_cast<std::size_t>(lags + bandRows_)) {
+    for (int k = 0; k < threads; ++k) {
+      sums_.push_back(std::make_unique<TBandNoiseSums>(info.width, info.height, info.maxValue, lags));
+    }
+  }
+
+  TLoadFailure Gather(TRowReader& rows, THelperThreads& helpers, TNoiseSums& sums) {
+    TBuffer band = buffers_.Take();
+    std::int32_t first = 0;
+    for (std::int32_t r = 0; r < height_; ++r) {
+      if (const TLoadFailure failure = rows.ReadRow(RowIn(band.get(), first, r))) {
+        helpers.Wait();
+        return failure;
+      }
+      if (r + 1 - first == bandRows_ || r + 1 == height_) {
+        band = HandOn(std::move(band), first, r + 1, helpers);
+        first = r + 1;
+      }
+    }
+    helpers.Wait();
+    for (std::size_t k = 1; k < sums_.size(); ++k) sums_[0]->Merge(*sums_[k]);
+    sums = sums_[0]->Finish();
+    return {};
+  }
+
+ private:
+  std::int32_t Primed(std::int32_t first) const { return std::min(first, lags_); }
+
+  std::uint16_t* RowIn(std::uint16_t* band, std::int32_t first, std::int32_t row) const {
+    return band + static_cast<std::size_t>(Primed(first) + row - first) * width_;
+  }
+
+  // Hands on the band of rows first..end - 1 and returns the next band's
+  // buffer, primed with the rows before `end`.
+  TBuffer HandOn(TBuffer band, std::int32_t first, std::int32_t end, THelperThreads& helpers) {
+    TBuffer next = buffers_.Take();
+    const std::int32_t primed = Primed(end);
+    std::copy(RowIn(band.get(), first, end - primed), RowIn(band.get(), first, end), next.get());
+    helpers.Run([this, band = std::move(band), first, count = end - first](int thread) {
+      sums_[static_cast<std::size_t>(thread)]->AddBand(band.get(), first, count);
+      buffers_.GiveBack(band);
+    });
+    return next;
+  }
+
+  std::size_t width_;
+  std::int32_t height_;
+  std::int32_t lags_;
+  std::int32_t bandRows_;
+  TBandBuffers buffers_;
+  std::vector<std::unique_ptr<TBandNoiseSums>> sums_;  // one per thread
+};
+
+}  // namespace
+
+std::int32_t BandRowsFor(std::int32_t width) {
+  return std::clamp(kBandSamples / std::max(width, 1), kMinBandRows, kMaxBandRows);
+}
+
+TLoadFailure GatherNoiseSumsOnThreads(TRowReader& rows, TNoiseSums& sums, int lags, int threads) {
+  const TImageInfo& info = rows.Info();
+  const std::int32_t bands = info.width > 0 ? (info.height + BandRowsFor(info.width) - 1) / BandRowsFor(info.width) : 0;
+  const int used = std::min<std::int64_t>(threads, bands);
+  if (used <= 1) return GatherNoiseSums(rows, sums, lags);
+  TBandedGather gather(info, lags, used);
+  THelperThreads helpers(used - 1);
+  return gather.Gather(rows, helpers, sums);
+}
+
+}  // namespace mottlex

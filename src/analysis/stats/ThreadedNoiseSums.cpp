@@ -1,6 +1,7 @@
 #include "stats/ThreadedNoiseSums.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -16,7 +17,8 @@ constexpr std::int32_t kMaxBandRows = 256;
 
 // Band buffers: each holds the `lags` rows before a band, then the band.
 // Those a finished band gave back are used again, so the buffers in use
-// never outnumber the bands in flight.
+// never outnumber the bands in flight: one a helper, as many waiting, and
+// the one being filled.
 using TBuffer = std::shared_ptr<std::uint16_t[]>;
 
 class TBandBuffers {
@@ -66,7 +68,7 @@ class TBandedGather {
         return failure;
       }
       if (r + 1 - first == bandRows_ || r + 1 == height_) {
-        band = HandOn(std::move(band), first, r + 1, helpers);
+        band = HandOn(band, first, r + 1, helpers);
         first = r + 1;
       }
     }
@@ -84,15 +86,19 @@ class TBandedGather {
   }
 
   // Hands on the band of rows first..end - 1 and returns the next band's
-  // buffer, primed with the rows before `end`.
-  TBuffer HandOn(TBuffer band, std::int32_t first, std::int32_t end, THelperThreads& helpers) {
-    TBuffer next = buffers_.Take();
-    const std::int32_t primed = Primed(end);
-    std::copy(RowIn(band.get(), first, end - primed), RowIn(band.get(), first, end), next.get());
-    helpers.Run([this, band = std::move(band), first, count = end - first](int thread) {
+  // buffer, primed with the rows before `end`. The next buffer is taken once
+  // the band is handed on, so that a band run here leaves its own buffer
+  // free for the next; only this thread writes into buffers, so the band's
+  // rows are still there to be copied, into the same buffer or another.
+  TBuffer HandOn(const TBuffer& band, std::int32_t first, std::int32_t end, THelperThreads& helpers) {
+    helpers.Run([this, band, first, count = end - first](int thread) {
       sums_[static_cast<std::size_t>(thread)]->AddBand(band.get(), first, count);
       buffers_.GiveBack(band);
     });
+    TBuffer next = buffers_.Take();
+    const std::int32_t primed = Primed(end);
+    std::memmove(next.get(), RowIn(band.get(), first, end - primed),
+                 static_cast<std::size_t>(primed) * width_ * sizeof(std::uint16_t));
     return next;
   }
 

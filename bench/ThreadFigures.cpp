@@ -6,6 +6,7 @@
 //     file's bytes checked to be the same;
 //   * the peak memory of a plain `mottlex-cli` run with -j 1 and without.
 // Medians of RUNS repetitions (default 5); files in a scratch folder (TMPDIR).
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -53,11 +55,24 @@ double Run(int threads, int lags, std::string& result) {
   mottlex::TRunOptions options;
   options.threads = threads;
   options.profileLags = lags;
+  result.clear();  // the run appends its lines
   options.resultText = &result;
   if (lags > mottlex::kResultLags) options.profile = &profile;
   const auto start = std::chrono::steady_clock::now();
   Check(mottlex::RunAnalysis("scan.tif", silent, options).end == mottlex::TRunEnd::Measured, "a run failed");
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs `work` in a child process, so that its memory never counts for this one.
+void InChildProcess(const std::function<void()>& work) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    work();
+    std::_Exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  Check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "writing the bench file failed");
 }
 
 double Median(std::vector<double> values) {
@@ -73,7 +88,10 @@ int main(int argc, char** argv) {
   const fs::path folder = mottlex::bench::FolderOf(mottlex::bench::MakeImageFolder());
   Check(::chdir(folder.c_str()) == 0, "cannot enter the scratch folder");
   std::printf("Writing a 10,000 x 10,000 16-bit TIFF...\n");
-  WriteScan("scan.tif");
+  InChildProcess([] { WriteScan("scan.tif"); });
+  // First, while this process is small (a child's peak counts what it shares).
+  const double peakOne = cli.empty() ? 0 : PeakMiB(cli, {"-j", "1", "scan.tif"});
+  const double peakEvery = cli.empty() ? 0 : PeakMiB(cli, {"scan.tif"});
   const int all = mottlex::RunThreads(std::nullopt);
   for (const int lags : {mottlex::kResultLags, mottlex::kDefaultProfileLags}) {
     std::string one, every;
@@ -92,7 +110,7 @@ int main(int argc, char** argv) {
   }
   if (!cli.empty()) {
     std::printf("%-28s %6.1f MiB with -j 1, %6.1f MiB with every processor (peak resident memory)\n",
-                "plain mottlex-cli", PeakMiB(cli, {"-j", "1", "scan.tif"}), PeakMiB(cli, {"scan.tif"}));
+                "plain mottlex-cli", peakOne, peakEvery);
   }
   std::error_code ignored;
   fs::remove_all(folder, ignored);

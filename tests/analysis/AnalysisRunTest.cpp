@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "Fixtures.h"
 #include "PictureFiles.h"
 #include "RecordingReporter.h"
+#include "run/RunThreads.h"
 #include "stats/ThreadedNoiseSums.h"
 #include "TestFiles.h"
 
@@ -203,6 +205,38 @@ TEST(AnalysisRun, ThreadCountLeavesTheConversationAndTheResult) {
     const Calls one = run(1);
     EXPECT_EQ(run(2), one);
     EXPECT_EQ(run(8), one);
+  }
+}
+
+}  // namespace
+}  // namespace mottlex
+
+namespace mottlex {
+namespace {
+
+// The cap first, then MOTTLEX_THREADS when it is a whole number in range,
+// then the processors the process may run on.
+TEST(AnalysisRun, RunThreadsTakeTheCapThenTheEnvironment) {
+  const char* earlier = std::getenv("MOTTLEX_THREADS");
+  const std::string kept = earlier ? earlier : "";
+  ::unsetenv("MOTTLEX_THREADS");
+  const int processors = RunThreads(std::nullopt);
+  EXPECT_GE(processors, 1);
+  EXPECT_EQ(RunThreads(3), 3);
+  EXPECT_EQ(RunThreads(0), 1);
+  EXPECT_EQ(RunThreads(1000), kMaxRunThreads);
+  const std::pair<const char*, int> environment[] = {{"5", 5}, {"1", 1}, {"256", 256}, {"0", processors},
+                                                     {"257", processors}, {"4x", processors}, {"", processors}};
+  for (const auto& [text, threads] : environment) {
+    SCOPED_TRACE(text);
+    ::setenv("MOTTLEX_THREADS", text, 1);
+    EXPECT_EQ(RunThreads(std::nullopt), threads);
+    EXPECT_EQ(RunThreads(2), 2);
+  }
+  if (earlier) {
+    ::setenv("MOTTLEX_THREADS", kept.c_str(), 1);
+  } else {
+    ::unsetenv("MOTTLEX_THREADS");
   }
 }
 

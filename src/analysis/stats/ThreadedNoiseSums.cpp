@@ -17,8 +17,8 @@ constexpr std::int32_t kMaxBandRows = 256;
 
 // Band buffers: each holds the `lags` rows before a band, then the band.
 // Those a finished band gave back are used again, so the buffers in use
-// never outnumber the bands in flight: one a helper, as many waiting, and
-// the one being filled.
+// never outnumber the bands in flight: one on each helper, as many waiting,
+// and the one being filled.
 using TBuffer = std::shared_ptr<std::uint16_t[]>;
 
 class TBandBuffers {
@@ -118,8 +118,9 @@ std::int32_t BandRowsFor(std::int32_t width) {
 
 TLoadFailure GatherNoiseSumsOnThreads(TRowReader& rows, TNoiseSums& sums, int lags, int threads) {
   const TImageInfo& info = rows.Info();
-  const std::int32_t bands = info.width > 0 ? (info.height + BandRowsFor(info.width) - 1) / BandRowsFor(info.width) : 0;
-  const int used = std::min<std::int64_t>(threads, bands);
+  const std::int32_t bandRows = BandRowsFor(info.width);
+  const std::int32_t bands = info.width > 0 ? (info.height + bandRows - 1) / bandRows : 0;
+  const int used = std::min(threads, bands);
   if (used <= 1) return GatherNoiseSums(rows, sums, lags);
   TBandedGather gather(info, lags, used);
   THelperThreads helpers(used - 1);

@@ -53,6 +53,20 @@ void ExpectSameSums(const TNoiseSums& actual, const TNoiseSums& expected) {
   }
 }
 
+// Rows first..end - 1 as a band's buffer lays them out: BandRowStride apart,
+// zeros after each. Ones stand in the padding of a buffer that should have
+// held zeros, so that a pass reading past a row shows.
+std::vector<std::uint16_t> BandBuffer(const TImage& image, std::int32_t first, std::int32_t end) {
+  const std::size_t stride = BandRowStride(image.width);
+  std::vector<std::uint16_t> rows(stride * static_cast<std::size_t>(end - first + 1), 1);
+  for (std::int32_t r = first; r < end; ++r) {
+    std::uint16_t* row = rows.data() + (r - first) * stride;
+    std::copy_n(image.Row(r), image.width, row);
+    std::fill(row + image.width, row + stride, std::uint16_t{0});
+  }
+  return rows;
+}
+
 // Cuts the image into bands of `bandRows`, hands them last band first to
 // two engines in turn, and merges the second into the first.
 TNoiseSums Banded(const TImage& image, int lags, std::int32_t bandRows) {
@@ -65,7 +79,8 @@ TNoiseSums Banded(const TImage& image, int lags, std::int32_t bandRows) {
     const std::int32_t first = firsts[k];
     const std::int32_t primed = std::min(first, lags);
     const std::int32_t count = std::min(bandRows, image.height - first);
-    (k % 2 ? odd : even).AddBand(image.Row(first - primed), first, count);
+    const std::vector<std::uint16_t> rows = BandBuffer(image, first - primed, first + count);
+    (k % 2 ? odd : even).AddBand(rows.data(), first, count);
   }
   even.Merge(odd);
   return even.Finish();

@@ -263,12 +263,19 @@ TPassShape ShapeFor(int lags) {
   return lags == 1 ? TPassShape::LagOne : TPassShape::AnyLags;
 }
 
+// Where a pass finds its rows: in a ring of lags + 1 rows it is handed one
+// at a time, or one after another in a band's buffer, read where they lie.
+enum class TRowPlace {
+  Ring,
+  Band,
+};
+
 // One pass over rows handed in order; each row is paired with the `lags`
 // rows before it, held in a ring of lags + 1 rows the caller provides. A pass
 // over a band of an image's rows is first primed with the rows before the
-// band: they fill the ring, and only their products with the band's rows
+// band: they are in place, and only their products with the band's rows
 // count.
-template <class K, TPassShape kShape>
+template <class K, TPassShape kShape, TRowPlace kPlace = TRowPlace::Ring>
 class TSumsPass {
  public:
   using Sample = typename K::Sample;
@@ -293,6 +300,10 @@ class TSumsPass {
 
   // Takes the row in NextRow() as one before the first row measured.
   void Prime() { ++ringRows_; }
+
+  // A band pass: from now on its rows are those at `rows`, `stride` samples
+  // apart.
+  void ReadFrom(Sample* rows) { ring_ = rows; }
 
   // The row's totals are kept field by field: copied whole, the 128-bit
   // halves would be read back before their stores land (measured: a third
@@ -325,6 +336,7 @@ class TSumsPass {
   // Where a row lies in the ring, and in the latest rows' totals. A pass at
   // lag 1 runs once per tile and row, so its two slots take no division.
   Sample* Slot(std::int64_t row) const {
+    if constexpr (kPlace == TRowPlace::Band) return ring_ + row * stride_;
     if constexpr (kShape == TPassShape::LagOne) return ring_ + (row & 1) * stride_;
     return ring_ + (row % (lags_ + 1)) * stride_;
   }
@@ -538,48 +550,38 @@ class TBandNoiseSums::TEngine {
  public:
   explicit TEngine(int lags) : totals(lags) {}
   virtual ~TEngine() = default;
-  virtual void AddBand(const std::uint16_t* samples, std::int32_t first, std::int32_t count) = 0;
+  virtual void AddBand(const std::uint16_t* rows, std::int32_t first, std::int32_t count) = 0;
 
   TPassTotals totals;  // of the bands added so far, in the image's places
 };
 
 namespace {
 
-// One pass, primed and restarted for every band, its totals added to the
-// engine's.
+// One pass, restarted on every band's rows where they lie, its totals added
+// to the engine's.
 template <class K, TPassShape kShape>
 class TRowBandEngine final : public TBandNoiseSums::TEngine {
  public:
-  TRowBandEngine(int width, int height, int lags)
-      : TEngine(lags),
-        width_(width),
-        height_(height),
-        lags_(lags),
-        ring_((lags + 1) * Stride(width)),
-        pass_(width, lags, ring_.data(), Stride(width)) {}
+  using Sample = typename K::Sample;
 
-  void AddBand(const std::uint16_t* samples, std::int32_t first, std::int32_t count) override {
+  TRowBandEngine(int width, int height, int lags)
+      : TEngine(lags), height_(height), lags_(lags), pass_(width, lags, nullptr, BandRowStride(width)) {}
+
+  void AddBand(const std::uint16_t* rows, std::int32_t first, std::int32_t count) override {
     pass_.Restart();
-    const std::size_t width = static_cast<std::size_t>(width_);
+    // 8-bit samples are read as the signed 16-bit integers of the narrow
+    // loops (the same bits); a band pass only reads its rows.
+    pass_.ReadFrom(reinterpret_cast<Sample*>(const_cast<std::uint16_t*>(rows)));
     const int primed = std::min(first, lags_);
-    for (int r = 0; r < primed; ++r) {
-      CopyRow(samples + r * width, width_, pass_.NextRow());
-      pass_.Prime();
-    }
-    for (int r = 0; r < count; ++r) {
-      CopyRow(samples + (primed + r) * width, width_, pass_.NextRow());
-      pass_.AddRow();
-    }
+    for (int r = 0; r < primed; ++r) pass_.Prime();
+    for (int r = 0; r < count; ++r) pass_.AddRow();
     AddBandTotals(pass_.Totals(), first, height_, lags_, totals);
   }
 
  private:
-  static std::size_t Stride(int width) { return static_cast<std::size_t>(width) + kRowPadding; }
-  int width_;
   int height_;
   int lags_;
-  std::vector<typename K::Sample> ring_;
-  TSumsPass<K, kShape> pass_;
+  TSumsPass<K, kShape, TRowPlace::Band> pass_;
 };
 
 template <class K>
@@ -602,9 +604,11 @@ TBandNoiseSums::TBandNoiseSums(std::int32_t width, std::int32_t height, std::uin
 
 TBandNoiseSums::~TBandNoiseSums() = default;
 
-void TBandNoiseSums::AddBand(const std::uint16_t* samples, std::int32_t first, std::int32_t count) {
-  engine_->AddBand(samples, first, count);
+void TBandNoiseSums::AddBand(const std::uint16_t* rows, std::int32_t first, std::int32_t count) {
+  engine_->AddBand(rows, first, count);
 }
+
+std::size_t BandRowStride(std::int32_t width) { return static_cast<std::size_t>(std::max(width, 0)) + kRowPadding; }
 
 void TBandNoiseSums::Merge(const TBandNoiseSums& other) { AddTotals(other.engine_->totals, engine_->totals); }
 

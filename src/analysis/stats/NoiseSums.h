@@ -94,9 +94,11 @@ class TBandNoiseSums {
   TBandNoiseSums(const TBandNoiseSums&) = delete;
   TBandNoiseSums& operator=(const TBandNoiseSums&) = delete;
 
-  // Rows first .. first + count - 1 of the image: `samples` holds the
-  // min(first, lags) rows before them, then them, `width` samples a row.
-  void AddBand(const std::uint16_t* samples, std::int32_t first, std::int32_t count);
+  // Rows first .. first + count - 1 of the image: `rows` holds the
+  // min(first, lags) rows before them, then them, BandRowStride(width)
+  // samples apart, each row's `width` samples followed by zeros. Read in
+  // place.
+  void AddBand(const std::uint16_t* rows, std::int32_t first, std::int32_t count);
   // Takes in the bands another gathered (for the same image).
   void Merge(const TBandNoiseSums& other);
   // Once every row of the image has been in one band.
@@ -110,6 +112,10 @@ class TBandNoiseSums {
   std::int32_t height_;
   std::uint32_t maxValue_;
 };
+
+// The samples from one row of a band to the next: the width and room for
+// the zeros the loops may read past a row's end.
+std::size_t BandRowStride(std::int32_t width);
 
 // The sums of a band of tiles side by side: each row handed in is cut into
 // `columns` segments of `tileWidth` samples from its left end (samples past

@@ -15,7 +15,8 @@ constexpr std::int32_t kBandSamples = std::int32_t{1} << 19;
 constexpr std::int32_t kMinBandRows = 64;
 constexpr std::int32_t kMaxBandRows = 256;
 
-// Band buffers: each holds the `lags` rows before a band, then the band.
+// Band buffers: each holds the `lags` rows before a band, then the band,
+// BandRowStride apart; the zeros after each row are written once, here.
 // Those a finished band gave back are used again, so the buffers in use
 // never outnumber the bands in flight: one on each helper, as many waiting,
 // and the one being filled.
@@ -27,7 +28,7 @@ class TBandBuffers {
 
   TBuffer Take() {
     const std::lock_guard lock(mutex_);
-    if (free_.empty()) return std::make_shared_for_overwrite<std::uint16_t[]>(samples_);
+    if (free_.empty()) return std::make_shared<std::uint16_t[]>(samples_);
     TBuffer buffer = std::move(free_.back());
     free_.pop_back();
     return buffer;
@@ -45,15 +46,16 @@ class TBandBuffers {
 };
 
 // The reading thread's side: rows read into the band being filled; a full
-// band goes to the helpers with the rows before the next one copied ahead.
+// band goes to the helpers, which read it in place, with the rows before the
+// next one copied ahead.
 class TBandedGather {
  public:
   TBandedGather(const TImageInfo& info, int lags, int threads)
-      : width_(static_cast<std::size_t>(info.width)),
+      : stride_(BandRowStride(info.width)),
         height_(info.height),
         lags_(lags),
         bandRows_(BandRowsFor(info.width)),
-        buffers_(width_ * static_cast<std::size_t>(lags + bandRows_)) {
+        buffers_(stride_ * static_cast<std::size_t>(lags + bandRows_)) {
     for (int k = 0; k < threads; ++k) {
       sums_.push_back(std::make_unique<TBandNoiseSums>(info.width, info.height, info.maxValue, lags));
     }
@@ -82,7 +84,7 @@ class TBandedGather {
   std::int32_t Primed(std::int32_t first) const { return std::min(first, lags_); }
 
   std::uint16_t* RowIn(std::uint16_t* band, std::int32_t first, std::int32_t row) const {
-    return band + static_cast<std::size_t>(Primed(first) + row - first) * width_;
+    return band + static_cast<std::size_t>(Primed(first) + row - first) * stride_;
   }
 
   // Hands on the band of rows first..end - 1 and returns the next band's
@@ -98,11 +100,11 @@ class TBandedGather {
     TBuffer next = buffers_.Take();
     const std::int32_t primed = Primed(end);
     std::memmove(next.get(), RowIn(band.get(), first, end - primed),
-                 static_cast<std::size_t>(primed) * width_ * sizeof(std::uint16_t));
+                 static_cast<std::size_t>(primed) * stride_ * sizeof(std::uint16_t));
     return next;
   }
 
-  std::size_t width_;
+  std::size_t stride_;
   std::int32_t height_;
   std::int32_t lags_;
   std::int32_t bandRows_;

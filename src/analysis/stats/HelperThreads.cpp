@@ -7,10 +7,17 @@ namespace mottlex {
 
 THelperThreads::THelperThreads(int helpers) : helpers_(static_cast<std::size_t>(std::max(helpers, 0))) {
   threads_.reserve(helpers_);
-  for (std::size_t k = 1; k <= helpers_; ++k) threads_.emplace_back([this, k] { Help(static_cast<int>(k)); });
+  try {
+    for (std::size_t k = 1; k <= helpers_; ++k) threads_.emplace_back([this, k] { Help(static_cast<int>(k)); });
+  } catch (...) {
+    Stop();  // the threads that did start
+    throw;
+  }
 }
 
-THelperThreads::~THelperThreads() {
+THelperThreads::~THelperThreads() { Stop(); }
+
+void THelperThreads::Stop() {
   {
     std::unique_lock lock(mutex_);
     allDone_.wait(lock, [this] { return waiting_.empty() && running_ == 0; });

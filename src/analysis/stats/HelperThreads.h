@@ -32,6 +32,8 @@ class THelperThreads {
   void Wait();
 
  private:
+  // Waits for the jobs handed in, then ends and joins the helpers.
+  void Stop();
   void Help(int thread);
   void RunCaught(const TJob& job, int thread);
 

@@ -406,7 +406,7 @@ class TSumsPass {
   int lags_;
   Sample* ring_;
   std::size_t stride_;
-  std::int64_t ringRows_ = 0;         // rows written to the ring: primed and measured
+  std::int64_t ringRows_ = 0;         // rows the pass has been through: primed and measured
   std::vector<RowSum> rowProducts_;   // the current row's, index = lag
   TPassTotals totals_;
 };

@@ -28,7 +28,7 @@ table_rounds=${MOTTLEX_TABLE_ROUNDS:-3}
 
 for program in "$build/bench/mottlex-bench" "$build/bench/process-figures" "$build/bench/format-bench" \
                "$build/bench/literal-baseline" "$build/bench/table-figures" "$build/bench/tile-figures" "$build/bench/repeat-bench" \
-               "$build/bench/spectrum-bench" "$build/bench/peak-figures" \
+               "$build/bench/spectrum-bench" "$build/bench/peak-figures" "$build/bench/thread-figures" \
                "$build/mottlex-cli"; do
   if [[ ! -x $program ]]; then
     echo "bench.sh: $program is missing; build with MOTTLEX_WITH_BENCH=ON (make bench does)" >&2
@@ -68,6 +68,8 @@ echo
 "$build/bench/tile-figures" "$build/mottlex-cli" "${MOTTLEX_TILE_RUNS:-7}"
 echo
 "$build/bench/repeat-bench" "$build/mottlex-cli" "${MOTTLEX_REPEAT_RUNS:-5}"
+echo
+"$build/bench/thread-figures" "$build/mottlex-cli" "${MOTTLEX_THREAD_RUNS:-5}"
 echo
 "$build/bench/spectrum-bench" "$build/mottlex-cli" "${MOTTLEX_SPECTRUM_RUNS:-5}"
 echo

@@ -19,13 +19,13 @@ const char* const kUsage =
     "                   [--tile-map FILE.png|FILE.svg] [--level-plot FILE.png|FILE.svg]\n"
     "                   [--spectrum FILE.csv] [--spectrum-plot FILE.png|FILE.svg]\n"
     "                   [--peaks FILE.csv] [--segment N] [--peak-ratio R]\n"
-    "                   [--peak-neighbours N] [--region X,Y,W,H] FILE\n"
+    "                   [--peak-neighbours N] [--region X,Y,W,H] [-j N] FILE\n"
     "       mottlex-cli [--table] [-j N] [-o TABLE.csv] [--each DIR] [--lags N]\n"
     "                   [--tiles SIZE] [--spectrum DIR] [--segment N]\n"
     "                   [--peak-ratio R] [--peak-neighbours N]\n"
     "                   [--region X,Y,W,H] FILE|FOLDER...\n"
     "       mottlex-cli --repeat [--lags N] [--plot FILE.png|FILE.svg]\n"
-    "                   [--profile FILE.csv] [--region X,Y,W,H] FILE FILE...\n"
+    "                   [--profile FILE.csv] [--region X,Y,W,H] [-j N] FILE FILE...\n"
     "       mottlex-cli --help | --version\n"
     "\n"
     "An option's value follows it as the next argument or joined to it:\n"
@@ -45,6 +45,10 @@ const char* const kUsage =
     "side and 2^31 - 1 pixels in all. Values are measured in the file's own\n"
     "units (0-255, 0-65535 or 0-maxval). JPEG is refused: lossy compression\n"
     "changes the very noise being measured.\n"
+    "\n"
+    "  -j N              measures FILE on up to N threads, 1..256 (default:\n"
+    "                    MOTTLEX_THREADS, else the number of processors); the\n"
+    "                    results are the same on any number\n"
     "\n"
     "Standard output gets the run's log lines, one per line, then the fields\n"
     "the window shows: the image size and the lag-1 and lag-2 ratios of both\n"
@@ -136,7 +140,7 @@ const char* const kUsage =
     "read is a failed line; one without images adds no lines.\n"
     "  --table           a table even for one FILE\n"
     "  -j N              measures N images at a time, 1..256 (default: the number\n"
-    "                    of processors)\n"
+    "                    of processors; each image on one thread)\n"
     "  -o FILE           writes the table to FILE instead of standard output; FILE\n"
     "                    appears only once the table is complete\n"
     "  --each DIR        also writes each image's result file to DIR/NAME.csv\n"
@@ -171,8 +175,9 @@ const char* const kUsage =
     "sd_f_h, ratio_f_h), and --region measures the same rectangle of every scan.\n"
     "The tile options (--tiles, --tile-table, --tile-map, --level-plot) and the\n"
     "spectrum options (--spectrum, --spectrum-plot, --segment, --peak-ratio,\n"
-    "--peak-neighbours) measure one scan, and --table, -j, -o and --each belong\n"
-    "to table mode: with --repeat each is a usage error (exit status 2).\n"
+    "--peak-neighbours) measure one scan, and --table, -o and --each belong to\n"
+    "table mode: with --repeat each is a usage error (exit status 2). -j N\n"
+    "caps the threads the scans are read and measured on.\n"
     "  --repeat          the FILEs are repeat scans of one target\n"
     "\n"
     "Files: every file is written whole or not at all: into a temporary file\n"
@@ -470,8 +475,8 @@ TSpectrumSettings TCliOptions::SpectrumSettings() const {
 std::string ModeError(const TCliOptions& options, bool table) {
   if (options.repeat) {
     if (options.inputs.size() < 2) return "--repeat wants two or more scans of one target";
-    if (options.table || options.workers || options.tablePath || options.eachFolder) {
-      return "--repeat measures one set of scans: --table, -j, -o and --each belong to table mode";
+    if (options.table || options.tablePath || options.eachFolder) {
+      return "--repeat measures one set of scans: --table, -o and --each belong to table mode";
     }
     if (options.tiles || options.tileTablePath || options.tileMapPath || options.levelPlotPath) {
       return "--tiles, --tile-table, --tile-map and --level-plot measure one scan, not --repeat's scans";
@@ -497,8 +502,8 @@ std::string ModeError(const TCliOptions& options, bool table) {
     }
     return "";
   }
-  if (options.workers || options.tablePath || options.eachFolder) {
-    return "-j, -o and --each belong to table mode (add --table)";
+  if (options.tablePath || options.eachFolder) {
+    return "-o and --each belong to table mode (add --table)";
   }
   return "";
 }

@@ -48,6 +48,7 @@ int RunRepeatScans(const TCliOptions& options) {
   TRunOptions runOptions;
   runOptions.profileLags = options.lags.value_or(kDefaultProfileLags);
   runOptions.region = options.region;
+  runOptions.threads = options.workers;
   TRepeatProfile split;
   try {
     const TRunResult result = RunRepeatAnalysis(options.inputs, reporter, split, runOptions);

@@ -108,13 +108,16 @@ int RunSingleImage(const TCliOptions& options) {
   TConsoleReporter reporter(std::cout);
   try {
     if (!options.WantsProfile() && !options.region && !options.WantsTiles() && !options.WantsSpectrum()) {
-      const TRunResult result = RunAnalysis(path, reporter);
+      TRunOptions plain;
+      plain.threads = options.workers;
+      const TRunResult result = RunAnalysis(path, reporter, plain);
       reporter.PrintFields();
       return ExitStatusOf(result);
     }
     TRunOptions runOptions;
     runOptions.profileLags = options.lags.value_or(options.WantsProfile() ? kDefaultProfileLags : kResultLags);
     runOptions.region = options.region;
+    runOptions.threads = options.workers;
     runOptions.tiles = options.TileSize();
     runOptions.displayCopy = options.tileMapPath.has_value();
     if (options.WantsSpectrum()) runOptions.spectrum = options.SpectrumSettings();

@@ -93,7 +93,7 @@ TRunOptions ModuleRunOptions(TNoiseProfile& profile, std::string& resultText, TG
 
 py::dict Measure(py::handle source, const TRegionArgument& region, int lags, const std::optional<std::string>& tiles,
                  bool spectrum, int segment, double peakRatio, int peakNeighbours, std::optional<int> bits,
-                 const TResolutionArgument& pixelsPerMetre) {
+                 const TResolutionArgument& pixelsPerMetre, std::optional<int> threads) {
   const TSourceArgument argument(source, "source", bits, pixelsPerMetre);
   const TImageSource image = argument.Source();
   TNoiseProfile profile;
@@ -106,12 +106,14 @@ py::dict Measure(py::handle source, const TRegionArgument& region, int lags, con
   options.firstReadingLags = lags;
   options.tiles = TileSizeOf(tiles);
   options.spectrum = SpectrumOf(spectrum, segment, peakRatio, peakNeighbours);
+  options.threads = threads;
   TQuietReporter reporter;
   RunReleased([&] { return RunAnalysis(image, reporter, options); });
   return MeasurementDict(profile, lags, resultText, argument.IsArray());
 }
 
-py::dict Repeat(const py::sequence& scans, const TRegionArgument& region, int lags, std::optional<int> bits) {
+py::dict Repeat(const py::sequence& scans, const TRegionArgument& region, int lags, std::optional<int> bits,
+                std::optional<int> threads) {
   std::vector<TSourceArgument> arguments;
   arguments.reserve(scans.size());
   for (std::size_t k = 0; k < scans.size(); ++k) {
@@ -124,6 +126,7 @@ py::dict Repeat(const py::sequence& scans, const TRegionArgument& region, int la
   std::string resultText;
   TRunOptions options = ModuleRunOptions(profile, resultText, ThreadPixelStore(), region);
   options.profileLags = lags;
+  options.threads = threads;
   TQuietReporter reporter;
   RunReleased([&] { return RunRepeatAnalysisOf(sources, reporter, split, options); });
   py::dict dict = RepeatDict(split);
@@ -136,8 +139,9 @@ py::dict Repeat(const py::sequence& scans, const TRegionArgument& region, int la
 void DefineMeasure(py::module_& module) {
   module.def("measure", &Measure, py::arg("source"), py::kw_only(), py::arg("region"), py::arg("lags"),
              py::arg("tiles"), py::arg("spectrum"), py::arg("segment"), py::arg("peak_ratio"),
-             py::arg("peak_neighbours"), py::arg("bits"), py::arg("pixels_per_metre"));
-  module.def("repeat", &Repeat, py::arg("scans"), py::kw_only(), py::arg("region"), py::arg("lags"), py::arg("bits"));
+             py::arg("peak_neighbours"), py::arg("bits"), py::arg("pixels_per_metre"), py::arg("threads"));
+  module.def("repeat", &Repeat, py::arg("scans"), py::kw_only(), py::arg("region"), py::arg("lags"), py::arg("bits"),
+             py::arg("threads"));
 }
 
 }  // namespace mottlex::python

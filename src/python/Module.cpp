@@ -3,6 +3,7 @@
 #include <pybind11/pybind11.h>
 
 #include "Measure.h"
+#include "run/RunThreads.h"
 #include "run/TableWork.h"
 #include "stats/NoiseProfile.h"
 #include "stats/NoiseSpectrum.h"
@@ -20,6 +21,7 @@ py::dict Limits() {
   limits["result_lags"] = mottlex::kResultLags;
   limits["default_profile_lags"] = mottlex::kDefaultProfileLags;
   limits["max_profile_lags"] = mottlex::kMaxProfileLags;
+  limits["max_threads"] = mottlex::kMaxRunThreads;
   limits["default_segment"] = mottlex::kDefaultSegmentLength;
   limits["min_segment"] = mottlex::kMinSegmentLength;
   limits["max_segment"] = mottlex::kMaxSegmentLength;

@@ -8,12 +8,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
 #include "Exceptions.h"
 #include "Fixtures.h"
+#include "PictureFiles.h"
 #include "RecordingReporter.h"
+#include "run/RunThreads.h"
+#include "stats/ThreadedNoiseSums.h"
 #include "TestFiles.h"
 
 namespace mottlex {
@@ -161,6 +165,79 @@ TEST(AnalysisRun, SmallImageAfterLargeGivesWhatAFreshProgramGives) {
   ASSERT_EQ(RunAnalysis(small, second).end, TRunEnd::Measured);
   EXPECT_EQ(second.calls, fresh.calls);
   EXPECT_EQ(ReadWholeFile("resultSD.csv"), freshFile);
+}
+
+}  // namespace
+}  // namespace mottlex
+
+namespace mottlex {
+namespace {
+
+// The reporter's conversation and the result file's bytes on 1, 2 and 8
+// threads, with the rows' observers (tiles, spectrum, display copy) on, for
+// an image measured whole and one whose rows run out partway.
+TEST(AnalysisRun, ThreadCountLeavesTheConversationAndTheResult) {
+  TScratchDirectory folder;
+  const std::int32_t width = 600, height = 3 * BandRowsFor(width) + 5;
+  const testing::TPicture picture = testing::NoisePicture(width, height, 65535, 12);
+  const std::string whole = testing::WritePicture(folder.Path(), "whole.pgm", picture, testing::TPictureFormat::Pgm, 16);
+  std::string bytes = ReadWholeFile(whole);
+  bytes.resize(bytes.size() * 2 / 3);
+  folder.WriteFile("cut.pgm", {bytes.begin(), bytes.end()});
+  for (const std::string& path : {whole, std::string("cut.pgm")}) {
+    SCOPED_TRACE(path);
+    const auto run = [&](int threads) {
+      TRecordingReporter reporter;
+      TNoiseProfile profile;
+      std::string resultText;
+      TRunOptions options;
+      options.threads = threads;
+      options.profile = &profile;
+      options.profileLags = 64;
+      options.displayCopy = true;
+      options.tiles = std::get<TTileSize>(ParseTileSize("100"));
+      options.spectrum = TSpectrumSettings{};
+      options.resultText = &resultText;
+      RunAnalysis(path, reporter, options);
+      reporter.calls.push_back(resultText);
+      return reporter.calls;
+    };
+    const Calls one = run(1);
+    EXPECT_EQ(run(2), one);
+    EXPECT_EQ(run(8), one);
+  }
+}
+
+}  // namespace
+}  // namespace mottlex
+
+namespace mottlex {
+namespace {
+
+// The cap first, then MOTTLEX_THREADS when it is a whole number in range,
+// then the processors the process may run on.
+TEST(AnalysisRun, RunThreadsTakeTheCapThenTheEnvironment) {
+  const char* earlier = std::getenv("MOTTLEX_THREADS");
+  const std::string kept = earlier ? earlier : "";
+  ::unsetenv("MOTTLEX_THREADS");
+  const int processors = RunThreads(std::nullopt);
+  EXPECT_GE(processors, 1);
+  EXPECT_EQ(RunThreads(3), 3);
+  EXPECT_EQ(RunThreads(0), 1);
+  EXPECT_EQ(RunThreads(1000), kMaxRunThreads);
+  const std::pair<const char*, int> environment[] = {{"5", 5}, {"1", 1}, {"256", 256}, {"0", processors},
+                                                     {"257", processors}, {"4x", processors}, {"", processors}};
+  for (const auto& [text, threads] : environment) {
+    SCOPED_TRACE(text);
+    ::setenv("MOTTLEX_THREADS", text, 1);
+    EXPECT_EQ(RunThreads(std::nullopt), threads);
+    EXPECT_EQ(RunThreads(2), 2);
+  }
+  if (earlier) {
+    ::setenv("MOTTLEX_THREADS", kept.c_str(), 1);
+  } else {
+    ::unsetenv("MOTTLEX_THREADS");
+  }
 }
 
 }  // namespace

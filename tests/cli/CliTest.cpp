@@ -525,8 +525,8 @@ TEST(CommandLine, RepeatRefusalsAndUsageErrors) {
     const char* expectedText;
   } cases[] = {
       {"--repeat a.pgm", 2, "--repeat wants two or more scans of one target"},
-      {"--repeat --table a.pgm b.pgm", 2, "--table, -j, -o and --each belong to table mode"},
-      {"--repeat -j 2 a.pgm b.pgm", 2, "--table, -j, -o and --each belong to table mode"},
+      {"--repeat --table a.pgm b.pgm", 2, "--table, -o and --each belong to table mode"},
+      {"--repeat -o t.csv a.pgm b.pgm", 2, "--table, -o and --each belong to table mode"},
       {"--repeat --tiles 8 a.pgm b.pgm", 2, "--level-plot measure one scan, not --repeat's scans"},
       {"--repeat --segment 16 a.pgm b.pgm", 2, "--peak-neighbours measure one scan, not --repeat's scans"},
       {"--repeat a.pgm missing.pgm", 1, "I can not open an input file.\nError：スキャン 2 (missing.pgm) を測定できません。"},

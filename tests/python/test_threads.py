@@ -4,6 +4,7 @@ released while the core reads): each gets exactly its own numbers."""
 from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
+import pytest
 
 import mottlex
 from conftest import picture, write_picture
@@ -34,3 +35,21 @@ def test_tables_and_repeat_scans_on_threads(tmp_path):
         splits = [pool.submit(mottlex.repeat, pair) for _ in range(2)]
         assert all(t.result().equals(table) for t in tables)
         assert all(s.result().temporal == split.temporal for s in splits)
+
+
+def test_one_image_on_any_thread_count(tmp_path):
+    scan = write_picture(tmp_path / "scan.tif", picture(300, 700, seed=4, bits=16))
+    one = mottlex.measure(scan, lags=64, tiles=32, threads=1)
+    for threads in (2, 8, None):
+        measured = mottlex.measure(scan, lags=64, tiles=32, threads=threads)
+        assert measured.result_csv() == one.result_csv()
+        assert measured.tiles.summary == one.tiles.summary
+        assert np.array_equal(measured.vertical["sd"], one.vertical["sd"], equal_nan=True)
+    pair = [picture(300, 700, seed=1), picture(300, 700, seed=2)]
+    assert mottlex.repeat(pair, threads=1).temporal == mottlex.repeat(pair, threads=2).temporal
+
+
+def test_a_thread_count_outside_1_to_256_is_refused():
+    for threads in (0, 257):
+        with pytest.raises(ValueError, match="threads"):
+            mottlex.measure(picture(20, 20, seed=1), threads=threads)

@@ -447,7 +447,7 @@ TEST(TableMode, RefusesUsageErrors) {
       {{"--plot", "p.png", "a.bmp", "a.bmp"}, "--plot and --profile belong to a run on one FILE"},
       {{"--profile", "p.csv", "--table", "a.bmp"}, "--plot and --profile belong to a run on one FILE"},
       {{"--lags", "9", "sub"}, "--lags wants at least 10 in a table"},
-      {{"-o", "t.csv", "a.bmp"}, "-j, -o and --each belong to table mode"},
+      {{"-o", "t.csv", "a.bmp"}, "-o and --each belong to table mode (add --table)"},
       {{"--each", "nowhere", "a.bmp", "a.bmp"}, "--each: nowhere is not a folder"},
       {{"--each", "sub", "a.bmp", "sub/a.bmp"}, "--each: two images would both write sub/a.bmp.csv"},
       {{"--spectrum", "nowhere", "a.bmp", "a.bmp"}, "--spectrum: nowhere is not a folder"},

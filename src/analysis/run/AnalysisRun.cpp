@@ -11,7 +11,9 @@
 #include "run/AbsolutePath.h"
 #include "run/FurtherScans.h"
 #include "run/RowObservers.h"
+#include "run/RunThreads.h"
 #include "stats/NoiseSums.h"
+#include "stats/ThreadedNoiseSums.h"
 
 namespace mottlex {
 namespace {
@@ -181,9 +183,9 @@ class TRun {
         profile_ || further_ ? ProfileLags(options_.profileLags, info.width, info.height) : 0;
     const bool grainOnly = options_.longLagsForGrainOnly && source && !further_;
     const int lags = std::max(kResultLags, grainOnly ? std::min(options_.firstReadingLags, profileLags) : profileLags);
-    if (further_) rows = further_->Beside(std::move(rows), lags);
+    if (further_) rows = further_->Beside(std::move(rows), lags, RunThreads(options_.threads));
     TNoiseSums sums;
-    if (const TLoadFailure failure = GatherNoiseSums(*rows, sums, lags)) {
+    if (const TLoadFailure failure = GatherNoiseSumsOnThreads(*rows, sums, lags, SumsThreads())) {
       result_.load = *failure;
       Log(ReportOf(*failure));
       if (further_) return Refuse(further_->NotMeasured(further_->FailedScan()));
@@ -206,6 +208,10 @@ class TRun {
     if (info.signedSamples) reporter_.AddLogLine(RunText::kSignedSamples);
   }
 
+  // The threads the first image's sums take. With further scans the reading
+  // thread already hands their rows to a second thread.
+  int SumsThreads() const { return further_ ? 1 : RunThreads(options_.threads); }
+
   bool GrainsReached() const {
     return profile_->noNoise || (profile_->grainVertical->reached && profile_->grainHorizontal->reached);
   }
@@ -219,7 +225,7 @@ class TRun {
     if (load.outcome != TLoadOutcome::Loaded) return;
     auto rows = load.rows ? std::move(load.rows) : StoreRows(*store, load.info);
     TNoiseSums sums;
-    if (!GatherNoiseSums(*rows, sums, lags)) FinishProfile(sums, lags);
+    if (!GatherNoiseSumsOnThreads(*rows, sums, lags, SumsThreads())) FinishProfile(sums, lags);
   }
 
   void DescribeImage(const TImageInfo& info, std::int32_t width, std::int32_t height) {

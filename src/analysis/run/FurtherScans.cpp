@@ -166,7 +166,7 @@ TScansRefusal TFurtherScans::NotMeasured(int scan) const {
   return RefusalOf(TRepeatOutcome::ScanNotMeasured, {std::to_string(scan + 1), NameOf(scan)});
 }
 
-std::unique_ptr<TRowReader> TFurtherScans::Beside(std::unique_ptr<TRowReader> first, int lags) {
+std::unique_ptr<TRowReader> TFurtherScans::Beside(std::unique_ptr<TRowReader> first, int lags, int threads) {
   const TImageInfo& info = first->Info();
   width_ = info.width;
   for (const std::unique_ptr<TScan>& scan : scans_) {
@@ -178,7 +178,7 @@ std::unique_ptr<TRowReader> TFurtherScans::Beside(std::unique_ptr<TRowReader> fi
   const std::size_t samples = static_cast<std::size_t>(width_);
   scanRowOffset_ = samples * sizeof(std::uint32_t);
   const std::size_t bytes = scanRowOffset_ + scans_.size() * samples * sizeof(std::uint16_t);
-  handOff_ = std::make_unique<TRowHandOff>((bytes + 63) / 64 * 64,
+  handOff_ = std::make_unique<TRowHandOff>((bytes + 63) / 64 * 64, threads > 1,
                                            [this](const std::uint8_t* row) { GatherHandedRow(row); });
   lowest_.assign(static_cast<std::size_t>(width_), 0);
   highest_.assign(static_cast<std::size_t>(width_), 0);

@@ -54,10 +54,11 @@ class TFurtherScans {
 
   // `first` (the first scan's rows, region applied) with every row also read
   // from each further scan (the same region) and gathered into its sums
-  // (`lags` lags) and into the sums of the sum image. A row that fails
-  // fails the reading: FailedScan() then says whose it was. This object
-  // must outlive the reader.
-  std::unique_ptr<TRowReader> Beside(std::unique_ptr<TRowReader> first, int lags);
+  // (`lags` lags) and into the sums of the sum image, on a second thread
+  // when `threads` allows one. A row that fails fails the reading:
+  // FailedScan() then says whose it was. This object must outlive the
+  // reader.
+  std::unique_ptr<TRowReader> Beside(std::unique_ptr<TRowReader> first, int lags, int threads);
 
   // The scan (0 for the first) whose row failed last.
   int FailedScan() const { return failedScan_; }

@@ -14,9 +14,10 @@ constexpr std::size_t kMaxRingRows = 64;
 
 }  // namespace
 
-TRowHandOff::TRowHandOff(std::size_t rowBytes, std::function<void(const std::uint8_t* row)> consume)
+TRowHandOff::TRowHandOff(std::size_t rowBytes, bool secondThread,
+                         std::function<void(const std::uint8_t* row)> consume)
     : rowBytes_(std::max<std::size_t>(rowBytes, 1)), consume_(std::move(consume)) {
-  const bool twoThreads = std::thread::hardware_concurrency() > 1;
+  const bool twoThreads = secondThread && std::thread::hardware_concurrency() > 1;
   capacity_ = twoThreads ? std::clamp(kRingBytes / rowBytes_, kMinRingRows, kMaxRingRows) : 1;
   batch_ = std::max<std::uint64_t>(capacity_ / 4, 1);
   ring_ = std::make_unique<std::uint8_t[]>(capacity_ * rowBytes_);

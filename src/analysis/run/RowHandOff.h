@@ -19,9 +19,10 @@ namespace mottlex {
 class TRowHandOff {
  public:
   // `consume` runs on the second thread for each row, in order, with the
-  // bytes written at NextRow(). With one processor it runs on the reading
-  // thread, at Publish().
-  TRowHandOff(std::size_t rowBytes, std::function<void(const std::uint8_t* row)> consume);
+  // bytes written at NextRow(). Without `secondThread` (a run held to one
+  // thread), or with one processor, it runs on the reading thread, at
+  // Publish().
+  TRowHandOff(std::size_t rowBytes, bool secondThread, std::function<void(const std::uint8_t* row)> consume);
   // Stops the second thread; rows not consumed yet are dropped.
   ~TRowHandOff();
   TRowHandOff(const TRowHandOff&) = delete;

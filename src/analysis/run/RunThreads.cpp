@@ -6,6 +6,10 @@
 #include <cstring>
 #include <thread>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace mottlex {
 namespace {
 
@@ -21,12 +25,23 @@ std::optional<int> ThreadsFromEnvironment() {
   return value;
 }
 
+// The processors this process may run on (`taskset -c 0` leaves one), else
+// all the machine has.
+int Processors() {
+#if defined(__linux__)
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed);
+#endif
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
+
 }  // namespace
 
 int RunThreads(std::optional<int> cap) {
   if (cap) return std::clamp(*cap, 1, kMaxRunThreads);
   if (const std::optional<int> fromEnvironment = ThreadsFromEnvironment()) return *fromEnvironment;
-  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxRunThreads);
+  return std::clamp(Processors(), 1, kMaxRunThreads);
 }
 
 }  // namespace mottlex

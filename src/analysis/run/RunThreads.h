@@ -1,5 +1,6 @@
 // How many threads one run may use for one image: the caller's cap, else the
-// MOTTLEX_THREADS environment variable, else every processor there is.
+// MOTTLEX_THREADS environment variable, else every processor the process may
+// run on.
 // Results never depend on it, only the time a run takes.
 #pragma once
 
@@ -11,7 +12,8 @@ namespace mottlex {
 inline constexpr int kMaxRunThreads = 256;
 
 // `cap` when given (clamped to 1..kMaxRunThreads); else MOTTLEX_THREADS when
-// it holds a whole number from 1 to kMaxRunThreads; else the processors.
+// it holds a whole number from 1 to kMaxRunThreads; else the processors the
+// process may run on (its affinity: `taskset -c 0` gives 1).
 int RunThreads(std::optional<int> cap);
 
 }  // namespace mottlex

@@ -168,6 +168,88 @@ struct TRowTotals {
   TExactSum squares = 0;
 };
 
+// What a pass keeps of its rows: enough to form every window's sums at the
+// end. All of it is exact integers, so the totals of bands of an image's
+// rows add up to the image's whatever the order.
+struct TPassTotals {
+  explicit TPassTotals(int lags) : horizontal(lags + 1), laggedProducts(lags), first(lags), last(lags) {}
+
+  std::int64_t rows = 0;
+  TRowTotals all;
+  std::vector<TWindowSums> horizontal;     // index = lag
+  std::vector<TExactSum> laggedProducts;   // index = lag - 1
+  std::vector<TRowTotals> first;           // the first rows, by row
+  std::vector<TRowTotals> last;            // the last rows, by row % lags
+};
+
+// The vertical lag sums follow from the row totals as the horizontal ones
+// do from the samples, with whole rows in place of samples.
+void FinishVerticalLags(const TPassTotals& totals, int lags, std::vector<TWindowSums>& vertical) {
+  TRowTotals head, tail;
+  for (int lag = 1; lag <= lags && lag < totals.rows; ++lag) {
+    const TRowTotals& first = totals.first[lag - 1];
+    const TRowTotals& last = totals.last[(totals.rows - lag) % lags];
+    head.sum += first.sum;
+    head.squares += first.squares;
+    tail.sum += last.sum;
+    tail.squares += last.squares;
+    vertical[lag].sum = head.sum - tail.sum;
+    vertical[lag].sumOfSquares =
+        2 * totals.all.squares - head.squares - tail.squares - 2 * totals.laggedProducts[lag - 1];
+  }
+}
+
+void AddRowTotals(const TRowTotals& from, TRowTotals& into) {
+  into.sum += from.sum;
+  into.squares += from.squares;
+}
+
+// Adds one pass's totals to another's, the first and the last rows' place by
+// place.
+void AddTotals(const TPassTotals& from, TPassTotals& into) {
+  into.rows += from.rows;
+  AddRowTotals(from.all, into.all);
+  for (std::size_t lag = 0; lag < from.horizontal.size(); ++lag) {
+    into.horizontal[lag].sum += from.horizontal[lag].sum;
+    into.horizontal[lag].sumOfSquares += from.horizontal[lag].sumOfSquares;
+  }
+  for (std::size_t k = 0; k < from.laggedProducts.size(); ++k) into.laggedProducts[k] += from.laggedProducts[k];
+  for (std::size_t k = 0; k < from.first.size(); ++k) AddRowTotals(from.first[k], into.first[k]);
+  for (std::size_t k = 0; k < from.last.size(); ++k) AddRowTotals(from.last[k], into.last[k]);
+}
+
+// Adds the totals of a pass over rows first.. of an image of `height` rows
+// to the image's. The band's rows among the image's first and last `lags`
+// go to their places in the image's: each row lies in one band, so each
+// place is written once (from zero).
+void AddBandTotals(const TPassTotals& band, std::int64_t first, std::int64_t height, int lags, TPassTotals& image) {
+  TPassTotals sums = band;
+  std::fill(sums.first.begin(), sums.first.end(), TRowTotals{});
+  std::fill(sums.last.begin(), sums.last.end(), TRowTotals{});
+  for (std::int64_t k = 0; k < std::min<std::int64_t>(band.rows, lags) && first + k < lags; ++k) {
+    sums.first[first + k] = band.first[k];
+  }
+  for (std::int64_t k = std::max<std::int64_t>(band.rows - lags, 0); k < band.rows; ++k) {
+    if (first + k >= height - lags) sums.last[(first + k) % lags] = band.last[k % lags];
+  }
+  AddTotals(sums, image);
+}
+
+TNoiseSums FinishSums(const TPassTotals& totals, int width, int lags, TFormulaRoute route) {
+  TNoiseSums sums;
+  sums.route = route;
+  sums.horizontal = totals.horizontal;
+  sums.vertical.resize(lags + 1);
+  FinishVerticalLags(totals, lags, sums.vertical);
+  const std::int64_t w = width, h = totals.rows;
+  sums.overall = {w * h, totals.all.sum, totals.all.squares};
+  for (int lag = 1; lag <= lags; ++lag) {
+    sums.vertical[lag].count = std::max<std::int64_t>(h - lag, 0) * w;
+    sums.horizontal[lag].count = h * std::max<std::int64_t>(w - lag, 0);
+  }
+  return sums;
+}
+
 // Which loops a pass runs: one dot product per lag for any lags; the result
 // file's ten lags unrolled into one sweep; lag 1 alone (tiles) in one sweep.
 enum class TPassShape {
@@ -181,9 +263,19 @@ TPassShape ShapeFor(int lags) {
   return lags == 1 ? TPassShape::LagOne : TPassShape::AnyLags;
 }
 
+// Where a pass finds its rows: in a ring of lags + 1 rows it is handed one
+// at a time, or one after another in a band's buffer, read where they lie.
+enum class TRowPlace {
+  Ring,
+  Band,
+};
+
 // One pass over rows handed in order; each row is paired with the `lags`
-// rows before it, held in a ring of lags + 1 rows the caller provides.
-template <class K, TPassShape kShape>
+// rows before it, held in a ring of lags + 1 rows the caller provides. A pass
+// over a band of an image's rows is first primed with the rows before the
+// band: they are in place, and only their products with the band's rows
+// count.
+template <class K, TPassShape kShape, TRowPlace kPlace = TRowPlace::Ring>
 class TSumsPass {
  public:
   using Sample = typename K::Sample;
@@ -191,68 +283,60 @@ class TSumsPass {
 
   // `ring` holds lags + 1 rows of `stride` samples, stride >= width + kRowPadding.
   TSumsPass(int width, int lags, Sample* ring, std::size_t stride)
-      : width_(width),
-        lags_(lags),
-        ring_(ring),
-        stride_(stride),
-        horizontal_(lags + 1),
-        rowProducts_(lags + 1),
-        laggedProducts_(lags),
-        first_(lags),
-        last_(lags) {}
+      : width_(width), lags_(lags), ring_(ring), stride_(stride), rowProducts_(lags + 1), totals_(lags) {}
 
   // Back to no rows, keeping the ring and the buffers: a tile pass starts
   // again for every band.
   void Restart() {
-    rows_ = 0;
-    all_ = {};
-    std::fill(horizontal_.begin(), horizontal_.end(), TWindowSums{});
-    std::fill(laggedProducts_.begin(), laggedProducts_.end(), TExactSum{0});
+    ringRows_ = 0;
+    totals_.rows = 0;
+    totals_.all = {};
+    std::fill(totals_.horizontal.begin(), totals_.horizontal.end(), TWindowSums{});
+    std::fill(totals_.laggedProducts.begin(), totals_.laggedProducts.end(), TExactSum{0});
   }
 
   // Where the next row goes: `width` samples, then kRowPadding zeros.
-  Sample* NextRow() { return Slot(rows_); }
+  Sample* NextRow() { return Slot(ringRows_); }
+
+  // Takes the row in NextRow() as one before the first row measured.
+  void Prime() { ++ringRows_; }
+
+  // A band pass: from now on its rows are those at `rows`, `stride` samples
+  // apart.
+  void ReadFrom(Sample* rows) { ring_ = rows; }
 
   // The row's totals are kept field by field: copied whole, the 128-bit
   // halves would be read back before their stores land (measured: a third
   // of a tile pass).
   void AddRow() {
-    const Sample* row = Slot(rows_);
+    const Sample* row = Slot(ringRows_);
     const TExactSum sum = RowProducts(row);
     const TExactSum squares = rowProducts_[0];
     AddHorizontalLags(row, squares);
-    all_.sum += sum;
-    all_.squares += squares;
+    totals_.all.sum += sum;
+    totals_.all.squares += squares;
     if constexpr (kShape != TPassShape::LagOne) AddVerticalProducts(row);
-    if (rows_ < lags_) {
-      first_[rows_].sum = sum;
-      first_[rows_].squares = squares;
+    const std::int64_t rows = totals_.rows;
+    if (rows < lags_) {
+      totals_.first[rows].sum = sum;
+      totals_.first[rows].squares = squares;
     }
-    TRowTotals& last = last_[LastIndex(rows_)];
+    TRowTotals& last = totals_.last[LastIndex(rows)];
     last.sum = sum;
     last.squares = squares;
-    ++rows_;
+    totals_.rows = rows + 1;
+    ++ringRows_;
   }
 
-  TNoiseSums Finish(TFormulaRoute route) const {
-    TNoiseSums sums;
-    sums.route = route;
-    sums.horizontal = horizontal_;
-    sums.vertical.resize(lags_ + 1);
-    FinishVerticalLags(sums.vertical);
-    const std::int64_t w = width_, h = rows_;
-    sums.overall = {w * h, all_.sum, all_.squares};
-    for (int lag = 1; lag <= lags_; ++lag) {
-      sums.vertical[lag].count = std::max<std::int64_t>(h - lag, 0) * w;
-      sums.horizontal[lag].count = h * std::max<std::int64_t>(w - lag, 0);
-    }
-    return sums;
-  }
+  const TPassTotals& Totals() const { return totals_; }
+
+  TNoiseSums Finish(TFormulaRoute route) const { return FinishSums(totals_, width_, lags_, route); }
 
  private:
   // Where a row lies in the ring, and in the latest rows' totals. A pass at
   // lag 1 runs once per tile and row, so its two slots take no division.
   Sample* Slot(std::int64_t row) const {
+    if constexpr (kPlace == TRowPlace::Band) return ring_ + row * stride_;
     if constexpr (kShape == TPassShape::LagOne) return ring_ + (row & 1) * stride_;
     return ring_ + (row % (lags_ + 1)) * stride_;
   }
@@ -268,10 +352,10 @@ class TSumsPass {
       return ShiftedProducts(row, width_, rowProducts_.data());
     } else if constexpr (kShape == TPassShape::LagOne) {
       RowSum products[3];
-      const RowSum sum = LagOneProducts(row, rows_ > 0 ? Slot(rows_ - 1) : row, width_, products);
+      const RowSum sum = LagOneProducts(row, ringRows_ > 0 ? Slot(ringRows_ - 1) : row, width_, products);
       rowProducts_[0] = products[0];
       rowProducts_[1] = products[1];
-      if (rows_ > 0) laggedProducts_[0] += products[2];
+      if (ringRows_ > 0) totals_.laggedProducts[0] += products[2];
       return sum;
     } else {
       for (int lag = 0; lag <= lags_; ++lag) {
@@ -297,7 +381,7 @@ class TSumsPass {
       headSquares += head * head;
       tailSum += tail;
       tailSquares += tail * tail;
-      TWindowSums& window = horizontal_[lag];
+      TWindowSums& window = totals_.horizontal[lag];
       window.sum += headSum - tailSum;
       window.sumOfSquares += 2 * squares - headSquares - tailSquares - 2 * TExactSum{rowProducts_[lag]};
     }
@@ -305,30 +389,16 @@ class TSumsPass {
 
   void AddVerticalProducts(const Sample* row) {
     if constexpr (kShape == TPassShape::ResultLags) {
-      if (rows_ >= kResultLags) {
+      if (ringRows_ >= kResultLags) {
         const Sample* earlier[kResultLags];
-        for (int lag = 1; lag <= kResultLags; ++lag) earlier[lag - 1] = Slot(rows_ - lag);
-        AddStackedProducts(row, earlier, width_, laggedProducts_.data());
+        for (int lag = 1; lag <= kResultLags; ++lag) earlier[lag - 1] = Slot(ringRows_ - lag);
+        AddStackedProducts(row, earlier, width_, totals_.laggedProducts.data());
         return;
       }
     }
-    const std::int64_t available = std::min<std::int64_t>(lags_, rows_);
-    for (int lag = 1; lag <= available; ++lag) laggedProducts_[lag - 1] += Dot(row, Slot(rows_ - lag), width_);
-  }
-
-  // The vertical lag sums follow from the row totals as the horizontal ones
-  // do from the samples, with whole rows in place of samples.
-  void FinishVerticalLags(std::vector<TWindowSums>& vertical) const {
-    TRowTotals head, tail;
-    for (int lag = 1; lag <= lags_ && lag < rows_; ++lag) {
-      const TRowTotals& first = first_[lag - 1];
-      const TRowTotals& last = last_[LastIndex(rows_ - lag)];
-      head.sum += first.sum;
-      head.squares += first.squares;
-      tail.sum += last.sum;
-      tail.squares += last.squares;
-      vertical[lag].sum = head.sum - tail.sum;
-      vertical[lag].sumOfSquares = 2 * all_.squares - head.squares - tail.squares - 2 * laggedProducts_[lag - 1];
+    const std::int64_t available = std::min<std::int64_t>(lags_, ringRows_);
+    for (int lag = 1; lag <= available; ++lag) {
+      totals_.laggedProducts[lag - 1] += Dot(row, Slot(ringRows_ - lag), width_);
     }
   }
 
@@ -336,13 +406,9 @@ class TSumsPass {
   int lags_;
   Sample* ring_;
   std::size_t stride_;
-  std::int64_t rows_ = 0;
-  TRowTotals all_;
-  std::vector<TWindowSums> horizontal_;     // index = lag
-  std::vector<RowSum> rowProducts_;         // the current row's, index = lag
-  std::vector<TExactSum> laggedProducts_;   // index = lag - 1
-  std::vector<TRowTotals> first_;           // the first rows handed in
-  std::vector<TRowTotals> last_;            // the latest rows, by row % lags
+  std::int64_t ringRows_ = 0;         // rows the pass has been through: primed and measured
+  std::vector<RowSum> rowProducts_;   // the current row's, index = lag
+  TPassTotals totals_;
 };
 
 MOTTLEX_VECTOR_CLONES
@@ -443,12 +509,21 @@ std::unique_ptr<Engine> MakeEngine(int width, int lags) {
   return std::make_unique<TRowEngine<K, TPassShape::AnyLags, Engine>>(width, lags);
 }
 
+
+// Whether rows of 8-bit samples take the narrow loops.
+bool IsNarrow(std::uint32_t maxValue, std::int32_t width) { return maxValue <= 255 && width <= kNarrowMaxWidth; }
+
+TFormulaRoute RouteOf(std::uint32_t maxValue, std::int64_t width, std::int64_t rows) {
+  const bool extendedDomain = maxValue <= 255 && width <= kMaxImageSide && rows <= kMaxImageSide;
+  return extendedDomain ? TFormulaRoute::Extended : TFormulaRoute::ExactInteger;
+}
+
 }  // namespace
 
 TRowNoiseSums::TRowNoiseSums(std::int32_t width, std::uint32_t maxValue, int lags)
     : row_(static_cast<std::size_t>(std::max(width, 0))), width_(std::max(width, 0)), maxValue_(maxValue) {
-  const bool narrow = maxValue <= 255 && width_ <= kNarrowMaxWidth;
-  engine_ = narrow ? MakeEngine<TNarrow, TEngine>(width_, lags) : MakeEngine<TWide, TEngine>(width_, lags);
+  engine_ = IsNarrow(maxValue, width_) ? MakeEngine<TNarrow, TEngine>(width_, lags)
+                                       : MakeEngine<TWide, TEngine>(width_, lags);
 }
 
 TRowNoiseSums::~TRowNoiseSums() = default;
@@ -467,6 +542,80 @@ TLoadFailure GatherNoiseSums(TRowReader& rows, TNoiseSums& sums, int lags) {
   }
   sums = rowSums.Finish();
   return {};
+}
+
+// ---- Bands of rows, in any order ---------------------------------------------
+
+class TBandNoiseSums::TEngine {
+ public:
+  explicit TEngine(int lags) : totals(lags) {}
+  virtual ~TEngine() = default;
+  virtual void AddBand(const std::uint16_t* rows, std::int32_t first, std::int32_t count) = 0;
+
+  TPassTotals totals;  // of the bands added so far, in the image's places
+};
+
+namespace {
+
+// One pass, restarted on every band's rows where they lie, its totals added
+// to the engine's.
+template <class K, TPassShape kShape>
+class TRowBandEngine final : public TBandNoiseSums::TEngine {
+ public:
+  using Sample = typename K::Sample;
+
+  TRowBandEngine(int width, int height, int lags)
+      : TEngine(lags), height_(height), lags_(lags), pass_(width, lags, nullptr, BandRowStride(width)) {}
+
+  void AddBand(const std::uint16_t* rows, std::int32_t first, std::int32_t count) override {
+    pass_.Restart();
+    // 8-bit samples are read as the signed 16-bit integers of the narrow
+    // loops (the same bits); a band pass only reads its rows.
+    pass_.ReadFrom(reinterpret_cast<Sample*>(const_cast<std::uint16_t*>(rows)));
+    const int primed = std::min(first, lags_);
+    for (int r = 0; r < primed; ++r) pass_.Prime();
+    for (int r = 0; r < count; ++r) pass_.AddRow();
+    AddBandTotals(pass_.Totals(), first, height_, lags_, totals);
+  }
+
+ private:
+  int height_;
+  int lags_;
+  TSumsPass<K, kShape, TRowPlace::Band> pass_;
+};
+
+template <class K>
+std::unique_ptr<TBandNoiseSums::TEngine> MakeBandEngine(int width, int height, int lags) {
+  switch (ShapeFor(lags)) {
+    case TPassShape::ResultLags: return std::make_unique<TRowBandEngine<K, TPassShape::ResultLags>>(width, height, lags);
+    case TPassShape::LagOne: return std::make_unique<TRowBandEngine<K, TPassShape::LagOne>>(width, height, lags);
+    case TPassShape::AnyLags: break;
+  }
+  return std::make_unique<TRowBandEngine<K, TPassShape::AnyLags>>(width, height, lags);
+}
+
+}  // namespace
+
+TBandNoiseSums::TBandNoiseSums(std::int32_t width, std::int32_t height, std::uint32_t maxValue, int lags)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), maxValue_(maxValue) {
+  engine_ = IsNarrow(maxValue, width_) ? MakeBandEngine<TNarrow>(width_, height_, lags)
+                                       : MakeBandEngine<TWide>(width_, height_, lags);
+}
+
+TBandNoiseSums::~TBandNoiseSums() = default;
+
+void TBandNoiseSums::AddBand(const std::uint16_t* rows, std::int32_t first, std::int32_t count) {
+  engine_->AddBand(rows, first, count);
+}
+
+std::size_t BandRowStride(std::int32_t width) { return static_cast<std::size_t>(std::max(width, 0)) + kRowPadding; }
+
+void TBandNoiseSums::Merge(const TBandNoiseSums& other) { AddTotals(other.engine_->totals, engine_->totals); }
+
+TNoiseSums TBandNoiseSums::Finish() const {
+  const TPassTotals& totals = engine_->totals;
+  const int lags = static_cast<int>(totals.laggedProducts.size());
+  return FinishSums(totals, width_, lags, RouteOf(maxValue_, width_, height_));
 }
 
 // ---- Tiles side by side -----------------------------------------------------
@@ -540,10 +689,7 @@ void TTileBandSums::AddRow(const std::uint16_t* samples) { engine_->AddRow(sampl
 
 std::vector<TNoiseSums> TTileBandSums::FinishBand() { return engine_->FinishBand(); }
 
-TNoiseSums TRowNoiseSums::Finish() const {
-  const bool extendedDomain = maxValue_ <= 255 && width_ <= kMaxImageSide && rows_ <= kMaxImageSide;
-  return engine_->Finish(extendedDomain ? TFormulaRoute::Extended : TFormulaRoute::ExactInteger);
-}
+TNoiseSums TRowNoiseSums::Finish() const { return engine_->Finish(RouteOf(maxValue_, width_, rows_)); }
 
 TSummedRowNoiseSums::TSummedRowNoiseSums(std::int32_t width, int lags)
     : row_(static_cast<std::size_t>(std::max(width, 0))),

@@ -81,6 +81,42 @@ class TRowNoiseSums {
   std::uint32_t maxValue_;
 };
 
+// The same sums over bands of an image's rows handed in any order, so that
+// several threads can share an image: each thread gathers its bands in a
+// TBandNoiseSums of its own, and Merge then adds them up. The sums are exact
+// integers, so the result is TRowNoiseSums's to the last digit, however the
+// rows are cut into bands and whichever thread takes which.
+class TBandNoiseSums {
+ public:
+  // For an image of `height` rows of `width` samples up to `maxValue`.
+  TBandNoiseSums(std::int32_t width, std::int32_t height, std::uint32_t maxValue, int lags = kResultLags);
+  ~TBandNoiseSums();
+  TBandNoiseSums(const TBandNoiseSums&) = delete;
+  TBandNoiseSums& operator=(const TBandNoiseSums&) = delete;
+
+  // Rows first .. first + count - 1 of the image: `rows` holds the
+  // min(first, lags) rows before them, then them, BandRowStride(width)
+  // samples apart, each row's `width` samples followed by zeros. Read in
+  // place.
+  void AddBand(const std::uint16_t* rows, std::int32_t first, std::int32_t count);
+  // Takes in the bands another gathered (for the same image).
+  void Merge(const TBandNoiseSums& other);
+  // Once every row of the image has been in one band.
+  TNoiseSums Finish() const;
+
+  class TEngine;  // one per sample width and lag count
+
+ private:
+  std::unique_ptr<TEngine> engine_;
+  std::int32_t width_;
+  std::int32_t height_;
+  std::uint32_t maxValue_;
+};
+
+// The samples from one row of a band to the next: the width and room for
+// the zeros the loops may read past a row's end.
+std::size_t BandRowStride(std::int32_t width);
+
 // The sums of a band of tiles side by side: each row handed in is cut into
 // `columns` segments of `tileWidth` samples from its left end (samples past
 // them are not read), and each segment feeds a pass of its own at lag 1, as

@@ -30,7 +30,7 @@ _LIMITS = _arguments.LIMITS
 
 def measure(source, *, region=None, lags=10, tiles=None, spectrum=False, segment=256,
             peak_ratio=_arguments.PEAK_RATIO, peak_neighbours=_arguments.PEAK_NEIGHBOURS, bits=None,
-            resolution=None):
+            resolution=None, threads=None):
     """Measures one image as the command line does.
 
     `source`: a path (str or os.PathLike; any format the command line reads)
@@ -43,7 +43,9 @@ def measure(source, *, region=None, lags=10, tiles=None, spectrum=False, segment
     table's length (1..1000; grain lengths are sought to lag 64 whatever it
     is). `tiles`: a tile side (16, "16px" or "1.27mm") for the tile map.
     `spectrum`: also the noise power spectra, with `segment`, `peak_ratio`
-    and `peak_neighbours` as the command line's options.
+    and `peak_neighbours` as the command line's options. `threads`: the most
+    threads the image is measured on (1..256; None: MOTTLEX_THREADS, else
+    every processor); the numbers are the same on any number.
 
     Raises a MeasureError subclass when the image is refused; nothing is
     written anywhere.
@@ -52,21 +54,23 @@ def measure(source, *, region=None, lags=10, tiles=None, spectrum=False, segment
                               lags=_arguments.whole("lags", lags, 1, _LIMITS["max_profile_lags"]),
                               tiles=_arguments.tiles(tiles), spectrum=bool(spectrum),
                               **_arguments.spectrum(segment, peak_ratio, peak_neighbours),
-                              bits=_arguments.bits(bits), pixels_per_metre=_arguments.resolution(resolution))
+                              bits=_arguments.bits(bits), pixels_per_metre=_arguments.resolution(resolution),
+                              threads=_arguments.threads(threads))
     return Measurement(values, _arguments.region(region))
 
 
-def repeat(scans, *, region=None, lags=64, bits=None):
+def repeat(scans, *, region=None, lags=64, bits=None, threads=None):
     """Splits the noise of two to 64 repeat scans of one target (paths or
     arrays of one size and bit depth) into its temporal part and its fixed
     pattern, as ``mottlex-cli --repeat`` does; `lags`: the split's lags
-    (1..1000)."""
+    (1..1000); `threads`: as for measure (1 reads and measures every scan on
+    one thread)."""
     if isinstance(scans, (str, bytes)) or not hasattr(scans, "__len__"):
         raise TypeError("scans: a list of paths or arrays")
     values = _mottlex.repeat([_arguments.path_or_array(f"scans[{k}]", s) for k, s in enumerate(scans)],
                              region=_arguments.region(region),
                              lags=_arguments.whole("lags", lags, 1, _LIMITS["max_profile_lags"]),
-                             bits=_arguments.bits(bits))
+                             bits=_arguments.bits(bits), threads=_arguments.threads(threads))
     return RepeatMeasurement.of(values, _arguments.region(region))
 
 

@@ -19,6 +19,11 @@ def whole(name, value, lowest, highest):
     return int(value)
 
 
+def threads(value):
+    """None (MOTTLEX_THREADS, else every processor) or a cap on the threads."""
+    return None if value is None else whole("threads", value, 1, LIMITS["max_threads"])
+
+
 def path_or_array(name, value):
     """A path as str (os.PathLike and bytes paths converted); anything else
     is handed on as an array and checked by the core's reader."""

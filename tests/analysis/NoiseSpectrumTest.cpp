@@ -19,7 +19,7 @@
 #include "run/AnalysisRun.h"
 #include "stats/SegmentPowerSum.h"
 #include "stats/SpectrumObserver.h"
-#include "stats/SpectrumWorkers.h"
+#include "stats/HelperThreads.h"
 #include "TestFiles.h"
 
 namespace mottlex {
@@ -589,7 +589,7 @@ struct TSums {
 // segments' levels range over 16 bits, so that adding them in another order
 // changes the last digits.
 TSums SumSegments(int length, std::int64_t count, int workers) {
-  std::optional<TSpectrumWorkers> threads;
+  std::optional<THelperThreads> threads;
   if (workers > 0) threads.emplace(workers);
   TSegmentPowerSum sum(length, count, threads ? &*threads : nullptr);
   std::mt19937 random(length * 31 + static_cast<unsigned>(count));

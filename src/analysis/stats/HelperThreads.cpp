@@ -39,6 +39,20 @@ void THelperThreads::Run(TJob job) {
   RunCaught(job, 0);
 }
 
+bool THelperThreads::RunOne() {
+  std::unique_lock lock(mutex_);
+  if (waiting_.empty()) return false;
+  const TJob job = std::move(waiting_.front());
+  waiting_.pop_front();
+  ++running_;
+  lock.unlock();
+  RunCaught(job, 0);
+  lock.lock();
+  --running_;
+  if (waiting_.empty() && running_ == 0) allDone_.notify_all();
+  return true;
+}
+
 void THelperThreads::Wait() {
   std::unique_lock lock(mutex_);
   allDone_.wait(lock, [this] { return waiting_.empty() && running_ == 0; });

@@ -1,7 +1,9 @@
-// A few threads that take jobs from one producing thread. A job handed in
-// while every helper is busy and as many jobs already wait runs on the
-// producer instead: producer and helpers all keep working, and no more jobs
-// wait than there are helpers, so what the jobs hold stays bounded.
+// A few threads that take jobs from one producing thread, in the order they
+// were handed in. A job handed in while every helper is busy and as many jobs
+// already wait runs on the producer instead: producer and helpers all keep
+// working, and no more jobs wait than there are helpers, so what the jobs
+// hold stays bounded. The noise sums' bands and the spectrum's batches run
+// on them.
 #pragma once
 
 #include <condition_variable>
@@ -25,8 +27,14 @@ class THelperThreads {
   THelperThreads(const THelperThreads&) = delete;
   THelperThreads& operator=(const THelperThreads&) = delete;
 
+  int Helpers() const { return static_cast<int>(helpers_); }
+
   // Called by the producer only.
   void Run(TJob job);
+  // Runs the oldest job still waiting on the producer, so that a producer
+  // with nothing else to do helps rather than sleeps while the helpers wait
+  // for a processor; false when none waits.
+  bool RunOne();
   // Waits until every job handed in has run; rethrows the first exception
   // a job threw.
   void Wait();

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "stats/FftPlans.h"
-#include "stats/SpectrumWorkers.h"
+#include "stats/HelperThreads.h"
 #include "VectorClones.h"
 
 namespace mottlex {
@@ -76,7 +76,7 @@ void AddPowers(const double (*transformed)[2], int count, int bins, double* high
 
 }  // namespace
 
-TSegmentPowerSum::TSegmentPowerSum(int length, std::int64_t expectedSegments, TSpectrumWorkers* workers)
+TSegmentPowerSum::TSegmentPowerSum(int length, std::int64_t expectedSegments, THelperThreads* workers)
     : length_(length),
       distance_(length + kSlotPadding),
       bins_(length / 2 + 1),
@@ -87,7 +87,7 @@ TSegmentPowerSum::TSegmentPowerSum(int length, std::int64_t expectedSegments, TS
       low_(bins_, 0.0),
       squaresHigh_(bins_, 0.0),
       squaresLow_(bins_, 0.0),
-      mostBatches_(workers == nullptr ? 1 : static_cast<std::size_t>(workers->Threads()) + kBatchesBeyondWorkers) {}
+      mostBatches_(workers == nullptr ? 1 : static_cast<std::size_t>(workers->Helpers()) + kBatchesBeyondWorkers) {}
 
 TSegmentPowerSum::~TSegmentPowerSum() { WaitForWorkers(); }
 
@@ -143,7 +143,7 @@ void TSegmentPowerSum::Dispatch() {
     return;
   }
   const std::uint64_t number = handedOut_;
-  workers_->Submit([this, batch, number] {
+  workers_->Run([this, batch, number](int /*thread*/) {
     Transform(*batch);
     AddInTurn(*batch, number);
   });

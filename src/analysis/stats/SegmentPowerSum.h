@@ -16,7 +16,7 @@ struct fftw_plan_s;
 
 namespace mottlex {
 
-class TSpectrumWorkers;
+class THelperThreads;
 
 class TSegmentPowerSum {
  public:
@@ -24,7 +24,7 @@ class TSegmentPowerSum {
   // small image small. Without `workers` every batch is transformed on the
   // calling thread; with them, batches wait for a worker (a few per worker
   // at most, so memory stays bounded), and `workers` must outlive this.
-  TSegmentPowerSum(int length, std::int64_t expectedSegments, TSpectrumWorkers* workers = nullptr);
+  TSegmentPowerSum(int length, std::int64_t expectedSegments, THelperThreads* workers = nullptr);
   TSegmentPowerSum(const TSegmentPowerSum&) = delete;
   TSegmentPowerSum& operator=(const TSegmentPowerSum&) = delete;
   // Waits for the batches the workers still hold.
@@ -76,7 +76,7 @@ class TSegmentPowerSum {
   int bins_;
   int batch_;         // segments per transform call
   fftw_plan_s* plan_;
-  TSpectrumWorkers* workers_;
+  THelperThreads* workers_;
   std::int64_t segments_ = 0;
   std::vector<double> high_;
   std::vector<double> low_;

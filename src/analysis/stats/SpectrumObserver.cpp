@@ -52,7 +52,7 @@ void TSpectrumObserver::Begin(const TImageInfo& info) {
   vertical_.reset();
   // The reading thread is one of the run's threads; the others transform.
   const int workers = std::min(settings_.threads - 1, kMostWorkers);
-  workers_ = workers > 0 ? std::make_unique<TSpectrumWorkers>(workers) : nullptr;
+  workers_ = workers > 0 ? std::make_unique<THelperThreads>(workers) : nullptr;
   horizontal_ = std::make_unique<TSegmentPowerSum>(horizontalLength, std::int64_t{segmentsPerRow} * info.height,
                                                    workers_.get());
   vertical_ = std::make_unique<TSegmentPowerSum>(verticalLength, std::int64_t{blocks} * info.width, workers_.get());

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "image/RowObserver.h"
+#include "stats/HelperThreads.h"
 #include "stats/NoiseSpectrum.h"
 #include "stats/SegmentPowerSum.h"
-#include "stats/SpectrumWorkers.h"
 
 namespace mottlex {
 
@@ -34,7 +34,7 @@ class TSpectrumObserver final : public TRowObserver {
   std::optional<TNoiseSpectrum>& result_;
   TImageInfo info_;
   // Before the sums, which hand their batches to them: destroyed after.
-  std::unique_ptr<TSpectrumWorkers> workers_;
+  std::unique_ptr<THelperThreads> workers_;
   std::unique_ptr<TSegmentPowerSum> horizontal_;
   std::unique_ptr<TSegmentPowerSum> vertical_;
   // The vertical segments' rows: blocks of L rows from the top of the

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -113,6 +114,34 @@ TEST(DurableFile, RefusalsSayTheSystemsReasonAndLeaveNothing) {
   }
   EXPECT_EQ(FolderListing(folder.Path()), "a folder plain");
   EXPECT_TRUE(fs::is_empty(folder / "a folder"));
+}
+
+// A folder that takes no new file (one the user may not write) still lets
+// its writable files be rewritten, in place, as they always could be. Run as
+// an ordinary user: as root, in a child that gives up its rights first.
+TEST(DurableFile, AWritableFileInAFolderThatTakesNoNewFileIsRewrittenInPlace) {
+  const TTempFolder folder;
+  const fs::path locked = folder / "locked";
+  fs::create_directory(locked);
+  testing::WriteAllText(locked / "resultSD.csv", "earlier\n");
+  ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((locked / "resultSD.csv").c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    const std::string problem = WriteFileDurably((locked / "resultSD.csv").string(), "new\n");
+    ::_exit(problem.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::chmod(locked.c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Content(locked / "resultSD.csv"), "new\n");
+  EXPECT_EQ(FolderListing(locked), "resultSD.csv");
 }
 
 // Until committed, the file is a temporary one beside the earlier file,

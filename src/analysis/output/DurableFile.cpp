@@ -134,7 +134,10 @@ bool TDurableFile::Open() {
     case TTargetKind::Regular:
       // A file the user may not write is not replaced either.
       if (const int refused = WriteAccessError(target.path)) return Fail(refused);
-      if (!OpenBeside(target.path)) return Fail(errno);
+      if (!OpenBeside(target.path)) {
+        if (errno != EACCES && errno != EPERM) return Fail(errno);
+        return OpenInPlace(target.path) || Fail(errno);
+      }
       KeepOwnerAndMode(descriptor_, target.status);
       return true;
   }
@@ -158,6 +161,13 @@ bool TDurableFile::OpenBeside(const std::string& target) {
   return false;
 }
 
+// The file itself, emptied, where no file can be made beside it.
+bool TDurableFile::OpenInPlace(const std::string& target) {
+  descriptor_ = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+  syncInPlace_ = descriptor_ >= 0;
+  return syncInPlace_;
+}
+
 bool TDurableFile::Write(std::string_view bytes) {
   if (descriptor_ < 0) return Fail(EBADF);
   while (!bytes.empty()) {
@@ -178,7 +188,12 @@ bool TDurableFile::Commit() {
     return Fail(EBADF);
   }
   const int descriptor = std::exchange(descriptor_, -1);
-  if (temporaryPath_.empty()) return ::close(descriptor) == 0 || Fail(errno);
+  if (temporaryPath_.empty()) {
+    const bool synced = !syncInPlace_ || ::fsync(descriptor) == 0;
+    const int syncError = errno;
+    const bool closed = ::close(descriptor) == 0;
+    return (synced && closed) || Fail(synced ? errno : syncError);
+  }
   const bool synced = ::fsync(descriptor) == 0;
   const int syncError = errno;
   if (::close(descriptor) != 0 || !synced) {

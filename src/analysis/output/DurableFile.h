@@ -6,6 +6,9 @@
 // FIFO or a socket cannot be replaced: it is written directly, and its write
 // errors are reported all the same. An existing file must be writable to be
 // replaced, and the new one keeps its mode (and, where allowed, its owner).
+// A writable file in a folder that takes no new file (one the user may not
+// write) is rewritten in place and synced, as it always could be: there a
+// failure can leave it partial, the one case that can.
 #pragma once
 
 #include <string>
@@ -44,10 +47,12 @@ class TDurableFile {
  private:
   bool Fail(int error);
   bool OpenBeside(const std::string& target);
+  bool OpenInPlace(const std::string& target);
 
   std::string path_;
   std::string targetPath_;     // the file the temporary one replaces
   std::string temporaryPath_;  // empty when written directly
+  bool syncInPlace_ = false;   // a regular file rewritten in place
   int descriptor_ = -1;
   int error_ = 0;
 };

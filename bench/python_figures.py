@@ -72,12 +72,18 @@ def measure_against_process(cli, folder, runs):
 
 
 def threads(runs):
+    """Four measurements of one thread each on a pool of four against one
+    after another (the GIL is released while they run); and one after another
+    with each measurement on every processor (threads=None)."""
     pictures = [noise(seed) for seed in range(4)]
-    one = median_seconds(lambda: [mottlex.measure(p) for p in pictures], runs)[0]
+    measure_alone = lambda picture: mottlex.measure(picture, threads=1)
+    one = median_seconds(lambda: [measure_alone(p) for p in pictures], runs)[0]
     with ThreadPoolExecutor(4) as pool:
-        four = median_seconds(lambda: list(pool.map(mottlex.measure, pictures)), runs)[0]
+        four = median_seconds(lambda: list(pool.map(measure_alone, pictures)), runs)[0]
+    spread = median_seconds(lambda: [mottlex.measure(p) for p in pictures], runs)[0]
     print(f"Four 2000 x 2000 arrays on {os.cpu_count()} processors (load {load():.1f})")
-    print(f"  one thread {one * 1e3:.1f} ms, four threads {four * 1e3:.1f} ms: {four / one:.2f} x")
+    print(f"  threads=1: one after another {one * 1e3:.1f} ms, on four threads {four * 1e3:.1f} ms: {four / one:.2f} x")
+    print(f"  threads=None, one after another: {spread * 1e3:.1f} ms: {spread / one:.2f} x")
 
 
 def write_files(folder, count):

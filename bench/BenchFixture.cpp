@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +63,23 @@ double PeakMiB(const std::string& cli, const std::vector<std::string>& arguments
   ::wait4(child, &status, 0, &usage);
   Check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "mottlex-cli failed on a bench file");
   return usage.ru_maxrss / 1024.0;
+}
+
+void InChildProcess(const std::function<void()>& work, const char* what) {
+  const pid_t child = ::fork();
+  Check(child >= 0, what);
+  if (child == 0) {
+    work();
+    std::_Exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  Check(WIFEXITED(status) && WEXITSTATUS(status) == 0, what);
+}
+
+double MedianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 }  // namespace mottlex::bench

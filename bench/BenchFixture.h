@@ -2,6 +2,7 @@
 // 2000 x 2000 noisy test image, and a reporter that shows nothing.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,14 @@ void Check(bool ok, const char* what);
 // The peak resident memory, in MiB, of one process of the program `cli` run
 // with `arguments` (standard output dropped); exits when it fails.
 double PeakMiB(const std::string& cli, const std::vector<std::string>& arguments);
+
+// Runs `work` in a child process, so that the memory it takes (writing large
+// bench files) never stays with this one; exits, saying `what` failed, when
+// the child does not end well.
+void InChildProcess(const std::function<void()>& work, const char* what);
+
+// The middle of `values` (the upper one of an even count).
+double MedianOf(std::vector<double> values);
 
 class TSilentReporter : public TRunReporter {
  public:

@@ -8,7 +8,6 @@
 // Also the sums engine alone on 16-bit rows, for reference. Medians of
 // repeated timings; files in a scratch folder (TMPDIR).
 #include <png.h>
-#include <sys/wait.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -33,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using mottlex::bench::Check;
+using mottlex::bench::InChildProcess;
 using mottlex::bench::PeakMiB;
 using mottlex::bench::TSilentReporter;
 
@@ -94,17 +94,6 @@ std::vector<std::uint16_t> ScanNoise(std::uint32_t side) {
   return samples;
 }
 
-// Runs `work` in a child process, so that its memory never counts for this one.
-void InChildProcess(const std::function<void()>& work) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    work();
-    std::_Exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  Check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "writing the bench files failed");
-}
 
 void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   Check(!bytes.empty() && mottlex::WriteBytes(path.string(), bytes), "cannot write a bench file");
@@ -147,7 +136,7 @@ int main(int argc, char** argv) {
     Write(folder / "plain.tif", LargeTiff(samples, COMPRESSION_NONE));
     Write(folder / "deflate.tif", LargeTiff(samples, COMPRESSION_ADOBE_DEFLATE));
     Write(folder / "large.png", LargePng(samples));
-  });
+  }, "writing the bench files failed");
   // First, while this process is small: a child's peak memory counts what it
   // shared with its parent before it started the program.
   const double peaks[] = {PeakMiB(cli, {"plain.tif"}), PeakMiB(cli, {"deflate.tif"}), PeakMiB(cli, {"large.png"})};

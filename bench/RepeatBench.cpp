@@ -9,7 +9,6 @@
 //   * The peak memory of `mottlex-cli --repeat` on the pair (target: at most
 //     96 MiB).
 // Medians of RUNS repetitions (default 5); files in a scratch folder (TMPDIR).
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using mottlex::bench::Check;
+using mottlex::bench::InChildProcess;
+using mottlex::bench::MedianOf;
 using mottlex::bench::PeakMiB;
 using mottlex::bench::TSilentReporter;
 
@@ -61,22 +62,7 @@ void Time(TTiming& timing, const std::function<void()>& work) {
   timing.thread.push_back(CpuMs(CLOCK_THREAD_CPUTIME_ID) - thread);
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
-// Runs `work` in a child process, so that its memory never counts for this one.
-void InChildProcess(const std::function<void()>& work) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    work();
-    std::_Exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  Check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "writing the bench files failed");
-}
 
 // Two scans of one target: a fixed pattern (noise around a mid gray) plus
 // noise of their own, as a scanner's repeat scans of a print.
@@ -117,18 +103,18 @@ void Repeat(int lags) {
 }
 
 void Report(const char* what, const TTiming& repeat, const TTiming& single, bool target = true) {
-  const double wall = Median(repeat.wall) / Median(single.wall);
-  const double cpu = Median(repeat.cpu) / Median(single.cpu);
+  const double wall = MedianOf(repeat.wall) / MedianOf(single.wall);
+  const double cpu = MedianOf(repeat.cpu) / MedianOf(single.cpu);
   std::printf("%-34s %8.1f ms (cpu %8.1f)   single scan %8.1f ms (cpu %8.1f)   %5.2fx (cpu %5.2fx)", what,
-              Median(repeat.wall), Median(repeat.cpu), Median(single.wall), Median(single.cpu), wall, cpu);
+              MedianOf(repeat.wall), MedianOf(repeat.cpu), MedianOf(single.wall), MedianOf(single.cpu), wall, cpu);
   if (target) std::printf("  (target <= 2.5x: %s)", wall <= 2.5 ? "met" : "MISSED");
   std::printf("\n");
   if (target) {
     // With a processor for each thread, the run takes about as long as its
     // busier thread.
-    const double reading = Median(repeat.thread), second = Median(repeat.cpu) - reading;
+    const double reading = MedianOf(repeat.thread), second = MedianOf(repeat.cpu) - reading;
     std::printf("%-34s reading thread %.1f ms, second thread %.1f ms of processor time: %.2fx the single scan's\n",
-                "", reading, second, std::max(reading, second) / Median(single.cpu));
+                "", reading, second, std::max(reading, second) / MedianOf(single.cpu));
   }
 }
 
@@ -140,7 +126,7 @@ int main(int argc, char** argv) {
   const fs::path folder = mottlex::bench::FolderOf(mottlex::bench::MakeImageFolder());
   Check(::chdir(folder.c_str()) == 0, "cannot enter the scratch folder");
   std::printf("Writing two 10,000 x 10,000 16-bit TIFFs (a minute or so)...\n");
-  InChildProcess([&] { WriteScans(folder); });
+  InChildProcess([&] { WriteScans(folder); }, "writing the bench files failed");
   // First, while this process is small (a child's peak counts what it shares).
   const double peak = cli.empty() ? 0 : PeakMiB(cli, {"--repeat", "scan1.tif", "scan2.tif"});
 

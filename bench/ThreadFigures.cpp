@@ -6,7 +6,6 @@
 //     file's bytes checked to be the same;
 //   * the peak memory of a plain `mottlex-cli` run with -j 1 and without.
 // Medians of RUNS repetitions (default 5); files in a scratch folder (TMPDIR).
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,6 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using mottlex::bench::Check;
+using mottlex::bench::InChildProcess;
+using mottlex::bench::MedianOf;
 using mottlex::bench::PeakMiB;
 using mottlex::bench::TSilentReporter;
 
@@ -63,22 +63,7 @@ double Run(int threads, int lags, std::string& result) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Runs `work` in a child process, so that its memory never counts for this one.
-void InChildProcess(const std::function<void()>& work) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    work();
-    std::_Exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  Check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "writing the bench file failed");
-}
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 }  // namespace
 
@@ -88,7 +73,7 @@ int main(int argc, char** argv) {
   const fs::path folder = mottlex::bench::FolderOf(mottlex::bench::MakeImageFolder());
   Check(::chdir(folder.c_str()) == 0, "cannot enter the scratch folder");
   std::printf("Writing a 10,000 x 10,000 16-bit TIFF...\n");
-  InChildProcess([] { WriteScan("scan.tif"); });
+  InChildProcess([] { WriteScan("scan.tif"); }, "writing the bench file failed");
   // First, while this process is small (a child's peak counts what it shares).
   const double peakOne = cli.empty() ? 0 : PeakMiB(cli, {"-j", "1", "scan.tif"});
   const double peakEvery = cli.empty() ? 0 : PeakMiB(cli, {"scan.tif"});
@@ -102,9 +87,9 @@ int main(int argc, char** argv) {
       everyMs.push_back(Run(all, lags, every));
       Check(one == every, "the result file differs with the thread count");
     }
-    const double ratio = Median(everyMs) / Median(oneMs);
+    const double ratio = MedianOf(everyMs) / MedianOf(oneMs);
     std::printf("%-28s 1 thread %8.1f ms   %d threads %8.1f ms   %5.2fx", lags == mottlex::kResultLags
-                    ? "plain run, lags 1-10" : "profile to lag 64", Median(oneMs), all, Median(everyMs), ratio);
+                    ? "plain run, lags 1-10" : "profile to lag 64", MedianOf(oneMs), all, MedianOf(everyMs), ratio);
     if (all == 2) std::printf("  (target <= 0.56x on two processors: %s)", ratio <= 0.56 ? "met" : "MISSED");
     std::printf("\n");
   }

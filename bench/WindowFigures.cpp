@@ -11,7 +11,6 @@
 //     a run on a 2000 x 2000 PNG file (target: at most that).
 // Medians of repeated timings, in one process; files in a scratch folder
 // (TMPDIR).
-#include <sys/wait.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -38,6 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 using mottlex::TRunOptions;
 using mottlex::bench::Check;
+using mottlex::bench::InChildProcess;
 using mottlex::bench::TSilentReporter;
 
 constexpr std::int32_t kLargeSide = 10000;
@@ -67,18 +67,6 @@ void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   Check(!bytes.empty() && mottlex::WriteBytes(path.string(), bytes), "cannot write a bench file");
 }
 
-// Runs `work` in a child process, so that the memory it takes to write the
-// files never stays with this one.
-void InChildProcess(const std::function<void()>& work) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    work();
-    std::_Exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  Check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "writing the bench files failed");
-}
 
 void WriteFiles(const fs::path& folder) {
   Write(folder / "large.png",
@@ -140,7 +128,7 @@ int main(int argc, char** argv) {
   const fs::path folder = mottlex::bench::FolderOf(mottlex::bench::MakeImageFolder());
   Check(::chdir(folder.c_str()) == 0, "cannot enter the scratch folder");
   std::printf("Writing the 10,000 x 10,000 16-bit PNG and TIFF (a minute or so)...\n");
-  InChildProcess([&] { WriteFiles(folder); });
+  InChildProcess([&] { WriteFiles(folder); }, "writing the bench files failed");
   const std::string bitmap = mottlex::bench::MakeImageFolder();  // the 2000 x 2000 8-bit bitmap
 
   std::printf("\nExecute in the window on a 10,000 x 10,000 16-bit PNG:\n");

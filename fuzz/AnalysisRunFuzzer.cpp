@@ -97,7 +97,8 @@ void RequireMeasured(const TRecordingReporter& reporter, bool invalidOp, const f
 }
 
 // A streamed image shows its size first; a row that fails (corrupt RLE8, a
-// colour pixel, data cut short) ends the run with that row's message.
+// colour or translucent pixel, data cut short) ends the run with that row's
+// message.
 void RequireStreamed(const TRecordingReporter& reporter, bool invalidOp, const fz::TReferenceLayout& expected) {
   Require(fz::MarkedStoreIsUntouched(expected), "a streamed input leaves the pixel store untouched");
   const std::string& last = reporter.log.back();
@@ -106,9 +107,9 @@ void RequireStreamed(const TRecordingReporter& reporter, bool invalidOp, const f
     return;
   }
   bool rowMessage = false;
-  for (const mottlex::TLoadOutcome outcome : {mottlex::TLoadOutcome::CorruptRle, mottlex::TLoadOutcome::NotEightBit,
-                                              mottlex::TLoadOutcome::InputTruncated,
-                                              mottlex::TLoadOutcome::CorruptImage}) {
+  for (const mottlex::TLoadOutcome outcome :
+       {mottlex::TLoadOutcome::CorruptRle, mottlex::TLoadOutcome::NotEightBit, mottlex::TLoadOutcome::InputTruncated,
+        mottlex::TLoadOutcome::CorruptImage, mottlex::TLoadOutcome::Transparent}) {
     rowMessage = rowMessage || last == mottlex::ReportOf(outcome).message;
   }
   Require(rowMessage, "a streamed input that is not measured ends with a row's message");

@@ -26,7 +26,7 @@ constexpr std::uint16_t kGuard = 0xA5A5;
 bool IsRowOutcome(TLoadOutcome outcome) {
   return outcome == TLoadOutcome::Loaded || outcome == TLoadOutcome::CorruptRle ||
          outcome == TLoadOutcome::InputTruncated || outcome == TLoadOutcome::NotEightBit ||
-         outcome == TLoadOutcome::CorruptImage;
+         outcome == TLoadOutcome::CorruptImage || outcome == TLoadOutcome::Transparent;
 }
 
 void ReadEveryRow(mottlex::TRowReader& rows, const std::uint8_t* data, std::size_t size,

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace mottlex::fuzz {
@@ -36,8 +37,7 @@ bool RowIsUntouched(std::int32_t row) {
 }  // namespace
 
 void EnterScratchFolder() {
-  const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  scratchFolder = std::string(base) + "/mottlex-fuzz-XXXXXX";
+  scratchFolder = (std::filesystem::temp_directory_path() / "mottlex-fuzz-XXXXXX").string();
   Require(::mkdtemp(scratchFolder.data()) != nullptr && ::chdir(scratchFolder.c_str()) == 0,
           "fuzz harness: no scratch folder");
   std::atexit(RemoveScratchFolder);

@@ -19,8 +19,9 @@ inline constexpr char kOtherInputName[] = "input.png";
 // The result file runs write there.
 inline constexpr char kResultName[] = "resultSD.csv";
 
-// Makes a private scratch folder (in memory when /dev/shm is there) the
-// current directory. Call once, from LLVMFuzzerInitialize.
+// Makes a private scratch folder in the temporary folder (TMPDIR; the fuzz
+// script points it into build-fuzz/) the current directory. Call once, from
+// LLVMFuzzerInitialize.
 void EnterScratchFolder();
 
 void WriteScratchFile(const char* name, const void* bytes, std::size_t size);

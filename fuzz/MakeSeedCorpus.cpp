@@ -148,6 +148,23 @@ std::vector<TSeed> Seeds() {
                                            s.topDown = true;
                                            s.paletteEntries = 0;
                                          })},
+      {"bitfields-32-v5-alpha", Noisy(12, 12,
+                                      [](mottlex::TBitmapRecipe& s) {
+                                        s.bitsPerPixel = 32;
+                                        s.compression = 3;
+                                        s.infoHeaderSize = 124;
+                                        s.paletteEntries = 0;
+                                        s.alphaMask = 0xFF000000u;
+                                      })},
+      {"bitfields-32-v5-alpha-translucent", Noisy(12, 12,
+                                                  [](mottlex::TBitmapRecipe& s) {
+                                                    s.bitsPerPixel = 32;
+                                                    s.compression = 3;
+                                                    s.infoHeaderSize = 124;
+                                                    s.paletteEntries = 0;
+                                                    s.alphaMask = 0xFF000000u;
+                                                    s.translucentPixels = {77};
+                                                  })},
       {"rle8-blotchy", Blotchy(40, 12, [](mottlex::TBitmapRecipe& s) { s.compression = 1; })},
       {"rle8-escapes", HandMadeRle8()},
       {"rle8-edges", EdgeRle8()},

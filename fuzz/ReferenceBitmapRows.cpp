@@ -66,13 +66,15 @@ TReferencePixels RunLengthPixels(const std::uint8_t* file, std::size_t size, con
 }
 
 // Uncompressed rows: indices as stored, or the common value of three
-// channels, a colour pixel failing its row.
+// channels, a colour pixel failing its row; else, with bit fields, a pixel
+// whose alpha bits are not all set (it is not opaque).
 TReferencePixels StoredPixels(const std::uint8_t* file, const TReferenceLayout& layout) {
   TReferencePixels pixels;
   const int bytesPerPixel = layout.bitsPerPixel / 8;
   for (std::int32_t row = 0; row < layout.height; ++row) {
     std::vector<std::uint16_t> samples(static_cast<std::size_t>(layout.width));
     bool colour = false;
+    bool translucent = false;
     for (std::int32_t c = 0; c < layout.width; ++c) {
       const std::uint8_t* pixel = file + layout.pixelOffset + layout.rowStride * static_cast<std::uint64_t>(row) +
                                   static_cast<std::uint64_t>(c) * bytesPerPixel;
@@ -84,11 +86,13 @@ TReferencePixels StoredPixels(const std::uint8_t* file, const TReferenceLayout& 
         red = static_cast<int>(word >> LowestOne(layout.masks[0]) & 0xFF);
         green = static_cast<int>(word >> LowestOne(layout.masks[1]) & 0xFF);
         blue = static_cast<int>(word >> LowestOne(layout.masks[2]) & 0xFF);
+        translucent = translucent || (word & layout.alphaMask) != layout.alphaMask;
       }
       colour = colour || red != green || green != blue;
       samples[c] = static_cast<std::uint16_t>(blue);
     }
     if (colour) return Failing(pixels, row, TLoadOutcome::NotEightBit);
+    if (translucent) return Failing(pixels, row, TLoadOutcome::Transparent);
     pixels.rows.push_back(samples);
   }
   pixels.failedRow = layout.height;

@@ -95,6 +95,7 @@ TReferenceLayout ReferenceLayoutOf(const std::uint8_t* bytes, std::size_t availa
     if (available < 66) return Ending(layout, TLoadOutcome::InputTruncated);
     // Headers of 56 bytes and more hold an alpha mask after the colour masks.
     if (infoSize >= 56 && available < 70) return Ending(layout, TLoadOutcome::InputTruncated);
+    if (infoSize >= 56) layout.alphaMask = static_cast<std::uint32_t>(LittleEndian(bytes + 66, 4));
     for (int channel = 0; channel < 3; ++channel) {
       const auto mask = static_cast<std::uint32_t>(LittleEndian(bytes + 54 + 4 * channel, 4));
       layout.masks[channel] = mask;

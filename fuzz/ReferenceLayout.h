@@ -25,6 +25,7 @@ struct TReferenceLayout {
   bool runLength = false;  // RLE8
   bool bitfields = false;  // 32 bits, channels by the masks
   std::uint32_t masks[3] = {0, 0, 0};  // red, green, blue
+  std::uint32_t alphaMask = 0;         // headers of 56 bytes and more; 0: opaque
   // 8-bit layouts: the palette entries there are (red, green, blue each),
   // whether each shows the gray of its own index, and whether the file
   // (as far as `available` reaches) held them all.

@@ -72,6 +72,10 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
   -DMOTTLEX_WITH_FUZZ=ON -DMOTTLEX_WITH_GUI=OFF -DMOTTLEX_WITH_BENCH=OFF -DMOTTLEX_WITH_TESTS=OFF >/dev/null
 names=()
 for entry in "${targets[@]}"; do names+=("${entry%% *}"); done
+# The targets that run whole measurements write their inputs and result
+# files into a scratch folder of their own under here.
+mkdir -p "$build/scratch"
+export TMPDIR="$build/scratch"
 cmake --build "$build" -j 2 --target "${names[@]}" fuzz_seeds
 
 # Every target gets one second (libFuzzer reads -max_total_time=0 as "no
@@ -80,7 +84,7 @@ cmake --build "$build" -j 2 --target "${names[@]}" fuzz_seeds
 spare=$((seconds - ${#targets[@]}))
 shared_so_far=0
 shares_so_far=0
-failed=0
+failures=()
 
 for entry in "${targets[@]}"; do
   read -r target share seed_list max_len <<<"$entry"
@@ -99,10 +103,8 @@ for entry in "${targets[@]}"; do
   if [[ -d $regressions ]]; then
     mapfile -t saved < <(find "$regressions" -maxdepth 1 -type f | sort)
     if ((${#saved[@]} > 0)); then
-      "$build/fuzz/$target" "${saved[@]}" >"$log.regressions" 2>&1 || {
-        echo "fuzz.sh: $target fails on a saved input; see $log.regressions" >&2
-        failed=1
-      }
+      "$build/fuzz/$target" "${saved[@]}" >"$log.regressions" 2>&1 ||
+        failures+=("$target fails on a saved input|$log.regressions")
       seed_dirs+=("$regressions")
     fi
   fi
@@ -113,11 +115,22 @@ for entry in "${targets[@]}"; do
     -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "${seed_dirs[@]}" >"$log" 2>&1 || status=$?
   grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 | sed "s/^/  $target: /" || true
   grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$log" | sed "s/^/  /" || true
-  if ((status != 0)); then
-    echo "fuzz.sh: $target found a failure (exit $status):" >&2
-    grep -E 'broken rule|ERROR: |SUMMARY: |Test unit written' "$log" | sed 's/^/  /' >&2 || true
-    failed=1
-  fi
+  ((status == 0)) || failures+=("$target found a failure (exit $status)|$log")
 done
 
-exit $failed
+# The failures come last, whole, so that the end of a CI log shows them: the
+# rule broken, where, and the input (base64) when it is small enough to
+# copy out of the log into fuzz/regressions/.
+for failure in "${failures[@]}"; do
+  what=${failure%%|*}
+  log=${failure#*|}
+  echo "fuzz.sh: $what; log: $log" >&2
+  grep -E -A12 'broken rule|ERROR: |ALARM: |==[0-9]+==' "$log" | head -60 | sed 's/^/  /' >&2 || true
+  grep -oE "Test unit written to [^ ]+" "$log" | while read -r _ _ _ _ unit; do
+    if [[ -f $unit && $(stat -c %s "$unit") -le 6000 ]]; then
+      echo "  input $unit (base64):" >&2
+      base64 -w 100 "$unit" | sed 's/^/    /' >&2
+    fi
+  done
+done
+((${#failures[@]} == 0))

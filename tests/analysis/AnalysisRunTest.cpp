@@ -16,6 +16,7 @@
 #include "Fixtures.h"
 #include "PictureFiles.h"
 #include "RecordingReporter.h"
+#include "ScratchDevices.h"
 #include "run/RunThreads.h"
 #include "stats/ThreadedNoiseSums.h"
 #include "TestFiles.h"
@@ -30,6 +31,9 @@ using testing::TScratchDirectory;
 using Calls = std::vector<std::string>;
 
 const std::string kEarlierResult = "earlier result\r\n";
+// What a case's preparation returns when the device node it needs cannot be
+// made here (not root): the case is left out, and the test says so.
+const std::string kNoDeviceHere = "\n(no device node here)";
 
 Calls Framed(const Calls& middle) {
   Calls calls = {"log I am working...", "caption Working"};
@@ -102,7 +106,8 @@ TEST(AnalysisRun, EveryWayOutReportsInOrder) {
       {"disk full",
        [](auto& f) {
          ::unlink("resultSD.csv");
-         ::symlink("/dev/full", "resultSD.csv");
+         if (!testing::MakeDeviceNode("full", testing::TDeviceKind::Full)) return kNoDeviceHere;
+         ::symlink("full", "resultSD.csv");
          return Bitmap(f, testing::VerticalStripes());
        },
        {"size 12 11", "log ", "log I can not write an output file."}, TRunEnd::Failed, false},
@@ -119,11 +124,16 @@ TEST(AnalysisRun, EveryWayOutReportsInOrder) {
         "result HorizontalLag2 0", "log ", "log Success!!"},
        TRunEnd::Measured, false},
   };
+  std::string leftOut;
   for (const TWayOut& c : cases) {
     SCOPED_TRACE(c.name);
     TScratchDirectory folder;
     folder.WriteFile("resultSD.csv", {kEarlierResult.begin(), kEarlierResult.end()});
     const std::string path = c.prepare(folder);
+    if (path == kNoDeviceHere) {
+      leftOut += std::string(" \"") + c.name + "\"";
+      continue;
+    }
     TRecordingReporter reporter;
     EXPECT_EQ(RunAnalysis(path, reporter).end, c.end);
     EXPECT_THAT(reporter.calls, ElementsAreArray(Framed(c.middle)));
@@ -131,6 +141,7 @@ TEST(AnalysisRun, EveryWayOutReportsInOrder) {
       EXPECT_EQ(ReadWholeFile("resultSD.csv"), kEarlierResult);
     }
   }
+  if (!leftOut.empty()) GTEST_SKIP() << "no device node can be made here (root only); left out:" << leftOut;
 }
 
 TEST(AnalysisRun, TooSmallImageEndsWithTheErrorAndTheIdleCaption) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "ScratchDevices.h"
 #include "TestFiles.h"
 
 namespace mottlex {
@@ -181,7 +182,10 @@ TEST_F(BitmapLoaderTest, StreamedFormsComeWithRowsAndLeaveTheStoreUntouched) {
 TEST_F(BitmapLoaderTest, OnlyRegularFilesOpen) {
   ASSERT_EQ(::mkfifo("pipe.bmp", 0600), 0);  // would block a plain open forever
   ASSERT_EQ(::mkdir("folder.bmp", 0700), 0);
-  for (const std::string& path : std::vector<std::string>{"", "missing.bmp", "folder.bmp", "pipe.bmp", "/dev/zero", std::string(5000, 'a')}) {
+  std::vector<std::string> paths{"", "missing.bmp", "folder.bmp", "pipe.bmp", std::string(5000, 'a')};
+  // A device that reads without end, as root can make one.
+  if (testing::MakeDeviceNode("zero.bmp", testing::TDeviceKind::Zero)) paths.push_back("zero.bmp");
+  for (const std::string& path : paths) {
     SCOPED_TRACE(path.substr(0, 40));
     EXPECT_EQ(LoadGrayBitmap(path, *image).outcome, TLoadOutcome::InputNotOpened);
   }

@@ -2,7 +2,7 @@
 // agreement byte for byte with a plain 21-pass transcription.
 #include "output/ResultFile.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include "Fixtures.h"
 #include "LiteralNoise.h"
 #include "RecordingReporter.h"
+#include "ScratchDevices.h"
 #include "TestFiles.h"
 
 namespace mottlex {
@@ -26,11 +27,11 @@ using testing::ResultLines;
 using testing::TRecordingReporter;
 using testing::TScratchDirectory;
 
+// Open descriptors among the lowest 4096: the system hands out the lowest
+// free number, so one left open shows here.
 int OpenDescriptors() {
   int count = 0;
-  DIR* folder = ::opendir("/proc/self/fd");
-  while (::readdir(folder) != nullptr) ++count;
-  ::closedir(folder);
+  for (int descriptor = 0; descriptor < 4096; ++descriptor) count += ::fcntl(descriptor, F_GETFD) != -1;
   return count;
 }
 
@@ -160,7 +161,8 @@ TEST_F(NoiseStatisticsTest, ResultFileThatCannotBeOpenedIsReported) {
 }
 
 TEST_F(NoiseStatisticsTest, FullDiskIsReportedAndNothingShown) {
-  ASSERT_EQ(::symlink("/dev/full", "resultSD.csv"), 0);
+  if (!testing::MakeDeviceNode("full", testing::TDeviceKind::Full)) GTEST_SKIP() << "no device node can be made here";
+  ASSERT_EQ(::symlink("full", "resultSD.csv"), 0);
   EXPECT_EQ(Measure(testing::VerticalStripes()), TNoiseOutcome::ResultFileNotWritten);
   EXPECT_EQ(Measure(testing::Uniform(20, 20, 3)), TNoiseOutcome::ResultFileNotWritten);
   EXPECT_TRUE(reporter.calls.empty());

@@ -5,6 +5,7 @@
 // so that the last run passes the row's end; our writer can do the same.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,7 +71,8 @@ int RunTool(const std::vector<std::string>& arguments) {
   const pid_t child = ::fork();
   if (child < 0) return -1;
   if (child == 0) {
-    const int quiet = ::open("/dev/null", O_WRONLY);
+    // Kept in memory and dropped with the process: no file, no device.
+    const int quiet = ::memfd_create("discarded output", 0);
     ::dup2(quiet, STDOUT_FILENO);
     ::dup2(quiet, STDERR_FILENO);
     std::vector<char*> argv;

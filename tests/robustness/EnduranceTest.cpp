@@ -165,10 +165,10 @@ TEST_F(EnduranceTest, ThousandRunsMatchFreshProcessesAndMemoryStaysFlat) {
                                    << record.standardOutput << record.standardError;
     if (run + 1 == warmUpRuns) {
       heapAfterWarmUp = LiveHeapBytes();
-      residentAfterWarmUp = ResidentBytes();
+      residentAfterWarmUp = PeakResidentBytes();
     } else if (run + 1 > warmUpRuns) {
       heapPeak = std::max(heapPeak, LiveHeapBytes());
-      residentPeak = std::max(residentPeak, ResidentBytes());
+      residentPeak = PeakResidentBytes();
     }
   }
 
@@ -178,7 +178,7 @@ TEST_F(EnduranceTest, ThousandRunsMatchFreshProcessesAndMemoryStaysFlat) {
   RecordProperty("resident_peak", std::to_string(residentPeak));
   EXPECT_LE(heapPeak, heapAfterWarmUp + kHeapSlack) << "heap grew from " << heapAfterWarmUp;
   if (ResidentSizeIsMeaningful()) {
-    EXPECT_LE(residentPeak, residentAfterWarmUp + kResidentSlack) << "resident size grew from " << residentAfterWarmUp;
+    EXPECT_LE(residentPeak, residentAfterWarmUp + kResidentSlack) << "peak resident size grew from " << residentAfterWarmUp;
   }
 }
 

@@ -6,6 +6,7 @@
 #include "BitmapWriter.h"
 #include "CliProcess.h"
 #include "RunExpectations.h"
+#include "ScratchDevices.h"
 #include "TempFolder.h"
 
 namespace mottlex::robustness {
@@ -30,6 +31,14 @@ class FailingOutputTest : public ::testing::Test {
   }
 
   std::string Input() const { return (inputs_ / "noisy.bmp").string(); }
+
+  // The result file a link to a full device of the test's own; false when
+  // no device node can be made here.
+  bool ResultFileOnAFullDevice() const {
+    if (!testing::MakeDeviceNode(inputs_ / "full", testing::TDeviceKind::Full)) return false;
+    fs::create_symlink(inputs_ / "full", work_ / "resultSD.csv");
+    return true;
+  }
 
   const testing::TTempFolder inputs_;
   const fs::path work_ = inputs_ / "work";
@@ -82,8 +91,7 @@ TEST_F(FailingOutputTest, ResultFileIsAFolder) {
 }
 
 TEST_F(FailingOutputTest, FullDisk) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
-  fs::create_symlink("/dev/full", work_ / "resultSD.csv");
+  if (!ResultFileOnAFullDevice()) GTEST_SKIP() << "no device node can be made here (root only)";
 
   const TCliRun run = RunCli(Input(), work_);
 
@@ -93,10 +101,9 @@ TEST_F(FailingOutputTest, FullDisk) {
 // A full disk must be noticed on the short one-line file of an image without
 // noise too.
 TEST_F(FailingOutputTest, FullDiskOnAnImageWithoutNoise) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+  if (!ResultFileOnAFullDevice()) GTEST_SKIP() << "no device node can be made here (root only)";
   testing::WriteAllBytes(inputs_ / "noisy.bmp",
                 EncodeBitmap(GrayBitmap(32, 24, [](std::int32_t, std::int32_t) { return std::uint8_t{77}; })));
-  fs::create_symlink("/dev/full", work_ / "resultSD.csv");
 
   const TCliRun run = RunCli(Input(), work_);
 

@@ -17,6 +17,7 @@
 #include "PngWriter.h"
 #include "PnmWriter.h"
 #include "RunExpectations.h"
+#include "ScratchDevices.h"
 #include "TempFolder.h"
 #include "TiffWriter.h"
 
@@ -205,6 +206,16 @@ TPrepare FileOf(const Bytes& bytes, const std::string& name = "input.bmp") {
     testing::WriteAllBytes(folder / name, bytes);
     return (folder / name).string();
   };
+}
+
+// What a preparation returns when the device node it needs cannot be made
+// here (not root, or a folder mounted nodev): the case is skipped.
+const std::string kNoDeviceHere = "\n(no device node here)";
+
+// A device node of `kind` named `name` in the case's own folder, as the
+// system's devices are.
+std::string DeviceIn(const std::filesystem::path& folder, const std::string& name, testing::TDeviceKind kind) {
+  return testing::MakeDeviceNode(folder / name, kind) ? (folder / name).string() : kNoDeviceHere;
 }
 
 struct THostileCase {
@@ -696,9 +707,9 @@ std::vector<THostileCase> PathCases() {
          return (f / "pipe.bmp").string();
        },
        Refused(Message::kInputNotOpened)},
-      {"DeviceZero", [](const std::filesystem::path&) { return std::string("/dev/zero"); },
+      {"DeviceZero", [](const std::filesystem::path& f) { return DeviceIn(f, "zero", testing::TDeviceKind::Zero); },
        Refused(Message::kInputNotOpened)},
-      {"DeviceNull", [](const std::filesystem::path&) { return std::string("/dev/null"); },
+      {"DeviceNull", [](const std::filesystem::path& f) { return DeviceIn(f, "null", testing::TDeviceKind::Null); },
        Refused(Message::kInputNotOpened)},
       {"Missing", [](const std::filesystem::path& f) { return (f / "missing.bmp").string(); },
        Refused(Message::kInputNotOpened)},
@@ -777,6 +788,7 @@ void ExpectRun(const TPrepare& prepare, const TExpected& expected, std::vector<s
   const testing::TTempFolder folder;
   testing::WriteAllText(folder / "resultSD.csv", kEarlierResult);
   const std::string argument = prepare(folder.Path());
+  if (argument == kNoDeviceHere) GTEST_SKIP() << "no device node can be made here (root only)";
 
   if (with == TRunWith::Spectrum) options.insert(options.end(), {"--spectrum", "spectrum.csv", "--segment", "16"});
   options.insert(options.end(), {"--", argument});
@@ -867,9 +879,9 @@ std::vector<THostileRepeatCase> RepeatCases() {
       return std::vector<std::string>{Scan(f, "a.bmp", first), Scan(f, name, bytes)};
     };
   };
-  auto besideSpecial = [first](const std::string& path) {
-    return [first, path](const std::filesystem::path& f) {
-      return std::vector<std::string>{Scan(f, "a.bmp", first), path};
+  auto besideDevice = [first](const std::string& name, testing::TDeviceKind kind) {
+    return [first, name, kind](const std::filesystem::path& f) {
+      return std::vector<std::string>{Scan(f, "a.bmp", first), DeviceIn(f, name, kind)};
     };
   };
   TPngRecipe colour = GrayPng(16, 16, TPngColour::Rgb, 8, [](std::int32_t r, std::int32_t c) {
@@ -880,7 +892,7 @@ std::vector<THostileRepeatCase> RepeatCases() {
       {"SecondScanEmpty", beside("b.bmp", {}), {Message::kNotBitmap, NotMeasured(2, "b.bmp")}},
       {"SecondScanJpeg", beside("b.jpg", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16}),
        {Message::kLossyJpeg, NotMeasured(2, "b.jpg")}},
-      {"SecondScanDevZero", besideSpecial("/dev/zero"),
+      {"SecondScanDevZero", besideDevice("zero", testing::TDeviceKind::Zero),
        Then(MessageLines(Message::kInputNotOpened), NotMeasured(2, "zero"))},
       {"SecondScanFifo",
        [first](const std::filesystem::path& f) {
@@ -933,7 +945,10 @@ TEST_P(HostileRepeatTest, EndsWithItsMessageAndKeepsEarlierResult) {
   const testing::TTempFolder folder;
   testing::WriteAllText(folder / "resultSD.csv", kEarlierResult);
   std::vector<std::string> arguments{"--repeat", "--"};
-  for (const std::string& scan : c.prepare(folder.Path())) arguments.push_back(scan);
+  for (const std::string& scan : c.prepare(folder.Path())) {
+    if (scan == kNoDeviceHere) GTEST_SKIP() << "no device node can be made here (root only)";
+    arguments.push_back(scan);
+  }
 
   const TCliRun run = RunCliWith(arguments, folder.Path());
 

@@ -4,6 +4,7 @@
 // a plain PNG (or PBM): the same printed lines and the same result file.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,7 +32,8 @@ bool Convert(const fs::path& folder, const std::vector<std::string>& arguments) 
   const pid_t child = ::fork();
   if (child < 0) return false;
   if (child == 0) {
-    const int quiet = ::open("/dev/null", O_WRONLY);
+    // Kept in memory and dropped with the process: no file, no device.
+    const int quiet = ::memfd_create("discarded output", 0);
     ::dup2(quiet, STDOUT_FILENO);
     ::dup2(quiet, STDERR_FILENO);
     if (::chdir(folder.c_str()) != 0) ::_exit(126);

@@ -1,10 +1,9 @@
 #include "ProcessMemory.h"
 
 #include <malloc.h>
-#include <unistd.h>
+#include <sys/resource.h>
 
 #include <cstddef>
-#include <fstream>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define MOTTLEX_UNDER_ASAN 1
@@ -31,12 +30,10 @@ std::uint64_t LiveHeapBytes() {
 #endif
 }
 
-std::uint64_t ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  std::uint64_t sizePages = 0;
-  std::uint64_t residentPages = 0;
-  statm >> sizePages >> residentPages;
-  return residentPages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+std::uint64_t PeakResidentBytes() {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;  // kilobytes on Linux
 }
 
 bool ResidentSizeIsMeaningful() {

@@ -10,8 +10,8 @@ namespace mottlex::robustness {
 // allocator when built with AddressSanitizer).
 std::uint64_t LiveHeapBytes();
 
-// Resident set size in bytes.
-std::uint64_t ResidentBytes();
+// The most resident memory the process has held so far, in bytes.
+std::uint64_t PeakResidentBytes();
 
 // True when heap-adjacent measurements are distorted by a sanitizer's
 // quarantine and shadow memory, so resident size says nothing.

@@ -20,6 +20,7 @@
 #include "PngWriter.h"
 #include "PnmWriter.h"
 #include "RunExpectations.h"
+#include "ScratchDevices.h"
 #include "TempFolder.h"
 #include "TiffWriter.h"
 
@@ -475,15 +476,20 @@ TEST(TableMode, RefusesUsageErrors) {
 TEST(TableMode, AFailedWriteOfTheTableOrTheRunFails) {
   TTempFolder folder;
   Write(folder / "a.bmp", EncodeBitmap(NoisyBitmap(20, 20)));
+  // A full device of the test's own, standing for a full disk.
+  if (!testing::MakeDeviceNode(folder / "full", testing::TDeviceKind::Full)) {
+    GTEST_SKIP() << "no device node can be made here (root only)";
+  }
+  const std::string full = (folder / "full").string();
   const struct {
     std::vector<std::string> arguments;
     std::string standardOutput;
     std::string message;
   } cases[] = {
-      {{"a.bmp"}, "/dev/full", "mottlex-cli: cannot write standard output"},
-      {{"--help"}, "/dev/full", "mottlex-cli: cannot write standard output"},
-      {{"a.bmp", "a.bmp"}, "/dev/full", "mottlex-cli: cannot write standard output: No space left on device\n"},
-      {{"-o", "/dev/full", "a.bmp", "a.bmp"}, "", "mottlex-cli: cannot write /dev/full: No space left on device\n"},
+      {{"a.bmp"}, full, "mottlex-cli: cannot write standard output"},
+      {{"--help"}, full, "mottlex-cli: cannot write standard output"},
+      {{"a.bmp", "a.bmp"}, full, "mottlex-cli: cannot write standard output: No space left on device\n"},
+      {{"-o", "full", "a.bmp", "a.bmp"}, "", "mottlex-cli: cannot write full: No space left on device\n"},
       {{"-o", "no/such/folder/t.csv", "a.bmp", "a.bmp"}, "", "mottlex-cli: cannot write no/such/folder/t.csv: "},
   };
   for (const auto& c : cases) {
@@ -493,7 +499,7 @@ TEST(TableMode, AFailedWriteOfTheTableOrTheRunFails) {
     EXPECT_EQ(run.standardError.rfind(c.message, 0), 0u) << run.standardError;
     EXPECT_EQ(std::count(run.standardError.begin(), run.standardError.end(), '\n'), 1) << run.standardError;
   }
-  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  EXPECT_TRUE(fs::is_character_file(folder / "full")) << "a device written to stays a device";
 }
 
 }  // namespace

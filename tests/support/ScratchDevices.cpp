@@ -12,8 +12,9 @@
 namespace mottlex::testing {
 
 bool MakeDeviceNode(const std::filesystem::path& path, TDeviceKind kind) {
-  // The memory devices' numbers: 1,3 is null, 1,7 is full.
-  const dev_t device = ::makedev(1, kind == TDeviceKind::Full ? 7 : 3);
+  // The memory devices' numbers: 1,3 is null, 1,5 is zero, 1,7 is full.
+  const unsigned number = kind == TDeviceKind::Full ? 7 : kind == TDeviceKind::Zero ? 5 : 3;
+  const dev_t device = ::makedev(1, number);
   if (::mknod(path.c_str(), S_IFCHR | 0666, device) != 0) return false;
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (descriptor < 0) {

@@ -11,10 +11,11 @@ namespace mottlex::testing {
 enum class TDeviceKind {
   Full,  // every write fails with ENOSPC, as the system's full device
   Null,  // every write succeeds, as the system's null device
+  Zero,  // reads give zeros without end, as the system's zero device
 };
 
 // Makes a character device node of `kind` at `path`; false when it cannot be
-// made or opened for writing here (not root, a folder mounted nodev).
+// made or opened here (not root, a folder mounted nodev).
 bool MakeDeviceNode(const std::filesystem::path& path, TDeviceKind kind);
 
 // A small file system of its own (tmpfs) mounted on a new folder, unmounted

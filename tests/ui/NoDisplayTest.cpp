@@ -1,9 +1,13 @@
 // The window program started where no display can be reached: a clear
 // message on standard error and exit status 1, not Qt's abort.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -61,15 +65,27 @@ TFinished RunWindowProgram(const std::map<std::string, std::string>& extra, cons
   return {WIFEXITED(status), WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
 }
 
+// Whether something accepts connections on the local socket `name` (a
+// leading NUL names one in the abstract namespace).
+bool SomethingListensOn(const std::string& name) {
+  const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (probe < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  name.copy(address.sun_path, std::min(name.size(), sizeof address.sun_path - 1));
+  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
+  const bool accepted = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+  ::close(probe);
+  return accepted;
+}
+
 // An X display number nothing listens on, neither as a socket file nor in
 // the abstract namespace.
 std::string UnusedDisplay() {
-  std::ostringstream sockets;
-  sockets << std::ifstream("/proc/net/unix").rdbuf();
   for (int number = 7391;; ++number) {
     const std::string digits = std::to_string(number);
     const std::string socket = "/tmp/.X11-unix/X" + digits;
-    if (!std::filesystem::exists(socket) && sockets.str().find(socket + "\n") == std::string::npos) {
+    if (!std::filesystem::exists(socket) && !SomethingListensOn(std::string(1, '\0') + socket)) {
       std::string display(1, ':');
       return display += digits;
     }

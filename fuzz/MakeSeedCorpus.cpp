@@ -13,6 +13,7 @@
 #include <iostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ArrayInput.h"
 #include "BitmapWriter.h"
@@ -35,6 +36,19 @@ mottlex::TBitmapRecipe Noisy(std::int32_t width, std::int32_t height,
                              void (*change)(mottlex::TBitmapRecipe&) = nullptr) {
   mottlex::TBitmapRecipe recipe = mottlex::NoisyBitmap(width, height, static_cast<std::uint32_t>(width * 31 + height));
   if (change != nullptr) change(recipe);
+  return recipe;
+}
+
+// A 32-bit bit-fields bitmap with a V5 header and an alpha mask: every
+// pixel opaque but the `translucent` ones.
+mottlex::TBitmapRecipe AlphaMasked(std::vector<std::size_t> translucent) {
+  mottlex::TBitmapRecipe recipe = Noisy(12, 12);
+  recipe.bitsPerPixel = 32;
+  recipe.compression = 3;
+  recipe.infoHeaderSize = 124;
+  recipe.paletteEntries = 0;
+  recipe.alphaMask = 0xFF000000u;
+  recipe.translucentPixels = std::move(translucent);
   return recipe;
 }
 
@@ -148,23 +162,8 @@ std::vector<TSeed> Seeds() {
                                            s.topDown = true;
                                            s.paletteEntries = 0;
                                          })},
-      {"bitfields-32-v5-alpha", Noisy(12, 12,
-                                      [](mottlex::TBitmapRecipe& s) {
-                                        s.bitsPerPixel = 32;
-                                        s.compression = 3;
-                                        s.infoHeaderSize = 124;
-                                        s.paletteEntries = 0;
-                                        s.alphaMask = 0xFF000000u;
-                                      })},
-      {"bitfields-32-v5-alpha-translucent", Noisy(12, 12,
-                                                  [](mottlex::TBitmapRecipe& s) {
-                                                    s.bitsPerPixel = 32;
-                                                    s.compression = 3;
-                                                    s.infoHeaderSize = 124;
-                                                    s.paletteEntries = 0;
-                                                    s.alphaMask = 0xFF000000u;
-                                                    s.translucentPixels = {77};
-                                                  })},
+      {"bitfields-32-v5-alpha", AlphaMasked({})},
+      {"bitfields-32-v5-alpha-translucent", AlphaMasked({77})},
       {"rle8-blotchy", Blotchy(40, 12, [](mottlex::TBitmapRecipe& s) { s.compression = 1; })},
       {"rle8-escapes", HandMadeRle8()},
       {"rle8-edges", EdgeRle8()},

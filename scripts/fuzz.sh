@@ -73,9 +73,12 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
 names=()
 for entry in "${targets[@]}"; do names+=("${entry%% *}"); done
 # The targets that run whole measurements write their inputs and result
-# files into a scratch folder of their own under here.
+# files into a scratch folder of their own under here; a target stopped by
+# its time limit may leave its folder behind, so the whole is cleared.
+rm -rf "$build/scratch"
 mkdir -p "$build/scratch"
 export TMPDIR="$build/scratch"
+trap 'rm -rf "$build/scratch"' EXIT
 cmake --build "$build" -j 2 --target "${names[@]}" fuzz_seeds
 
 # Every target gets one second (libFuzzer reads -max_total_time=0 as "no

@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -25,8 +24,8 @@
 #include "BitmapWriter.h"
 #include "PngWriter.h"
 #include "run/AnalysisRun.h"
+#include "ScanFiles.h"
 #include "stats/NoiseSums.h"
-#include "TiffWriter.h"
 
 namespace {
 
@@ -34,6 +33,8 @@ namespace fs = std::filesystem;
 using mottlex::bench::Check;
 using mottlex::bench::InChildProcess;
 using mottlex::bench::PeakMiB;
+using mottlex::bench::ScanNoise;
+using mottlex::bench::ScanTiff;
 using mottlex::bench::TSilentReporter;
 
 constexpr std::uint32_t kLargeSide = 10000;
@@ -81,32 +82,10 @@ void DecodePng(const std::string& path) {
   std::fclose(file);
 }
 
-// ---- Processes -----------------------------------------------------------------
-
 // ---- Files -----------------------------------------------------------------------
-
-// Scan-like 16-bit noise: a mid gray with a spread of a few hundred levels.
-std::vector<std::uint16_t> ScanNoise(std::uint32_t side) {
-  std::mt19937 random(5);
-  std::normal_distribution<double> normal(30000, 400);
-  std::vector<std::uint16_t> samples(std::size_t{side} * side);
-  for (auto& s : samples) s = static_cast<std::uint16_t>(std::clamp(normal(random), 0.0, 65535.0));
-  return samples;
-}
-
 
 void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   Check(!bytes.empty() && mottlex::WriteBytes(path.string(), bytes), "cannot write a bench file");
-}
-
-std::vector<std::uint8_t> LargeTiff(const std::vector<std::uint16_t>& samples, std::uint16_t compression) {
-  mottlex::TTiffRecipe recipe;
-  recipe.width = recipe.height = kLargeSide;
-  recipe.bitsPerSample = 16;
-  recipe.compression = compression;
-  recipe.rowsPerStrip = 16;
-  recipe.samples.assign(samples.begin(), samples.end());
-  return mottlex::EncodeTiff(recipe);
 }
 
 std::vector<std::uint8_t> LargePng(const std::vector<std::uint16_t>& samples) {
@@ -132,9 +111,9 @@ int main(int argc, char** argv) {
 
   std::printf("Writing the 10,000 x 10,000 16-bit files (a minute or so)...\n");
   InChildProcess([&] {
-    const std::vector<std::uint16_t> samples = ScanNoise(kLargeSide);
-    Write(folder / "plain.tif", LargeTiff(samples, COMPRESSION_NONE));
-    Write(folder / "deflate.tif", LargeTiff(samples, COMPRESSION_ADOBE_DEFLATE));
+    const std::vector<std::uint16_t> samples = ScanNoise(kLargeSide, 400);
+    Write(folder / "plain.tif", ScanTiff(samples, kLargeSide, COMPRESSION_NONE));
+    Write(folder / "deflate.tif", ScanTiff(samples, kLargeSide, COMPRESSION_ADOBE_DEFLATE));
     Write(folder / "large.png", LargePng(samples));
   }, "writing the bench files failed");
   // First, while this process is small: a child's peak memory counts what it
@@ -151,7 +130,7 @@ int main(int argc, char** argv) {
   const double plainMs = MedianMs(repetitions * 10, [] { RunTool("plain.bmp"); });
   const double rleMs = MedianMs(repetitions * 10, [] { RunTool("rle8.bmp"); });
 
-  const std::vector<std::uint16_t> samples = ScanNoise(kLargeSide);
+  const std::vector<std::uint16_t> samples = ScanNoise(kLargeSide, 400);
   const double engineMs = MedianMs(repetitions, [&] {
     mottlex::TRowNoiseSums sums(kLargeSide, 65535);
     for (std::uint32_t r = 0; r < kLargeSide; ++r) {

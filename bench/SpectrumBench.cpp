@@ -12,8 +12,6 @@
 // arrangement of the rest can go below; and the peak rule alone on the
 // spectra of the runs, to show it costs nothing next to the transforms.
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <tiffio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,18 +25,22 @@
 #include <vector>
 
 #include "BenchFixture.h"
+#include "BitmapWriter.h"
 #include "run/AnalysisRun.h"
 #include "run/RunThreads.h"
+#include "ScanFiles.h"
 #include "stats/FftPlans.h"
 #include "stats/SpectrumObserver.h"
 #include "stats/SpectrumPeaks.h"
-#include "TiffWriter.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using mottlex::bench::Check;
+using mottlex::bench::InChildProcess;
 using mottlex::bench::PeakMiB;
+using mottlex::bench::ScanNoise;
+using mottlex::bench::ScanTiff;
 using mottlex::bench::TSilentReporter;
 
 constexpr std::uint32_t kSide = 10000;
@@ -70,25 +72,12 @@ TTiming Median(int repetitions, const std::function<void()>& work) {
 }
 
 void WriteBenchTiff(const fs::path& path) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    std::mt19937 random(5);
-    std::normal_distribution<double> normal(30000, 400);
-    mottlex::TTiffRecipe recipe;
-    recipe.width = recipe.height = kSide;
-    recipe.bitsPerSample = 16;
-    recipe.compression = COMPRESSION_NONE;
-    recipe.rowsPerStrip = 16;
-    recipe.samples.resize(std::size_t{kSide} * kSide);
-    for (auto& s : recipe.samples) s = static_cast<std::uint32_t>(std::clamp(normal(random), 0.0, 65535.0));
-    const std::vector<std::uint8_t> bytes = mottlex::EncodeTiff(recipe);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    std::_Exit(file != nullptr && std::fclose(file) == 0 && written ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  Check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "cannot write the bench TIFF");
+  InChildProcess(
+      [&] {
+        const std::vector<std::uint8_t> bytes = ScanTiff(ScanNoise(kSide, 400), kSide);
+        Check(mottlex::WriteBytes(path.string(), bytes), "cannot write the bench TIFF");
+      },
+      "cannot write the bench TIFF");
 }
 
 // The spectra of a run with segments of `segment`.

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -21,7 +20,7 @@
 #include "BitmapWriter.h"
 #include "run/AnalysisRun.h"
 #include "run/RunThreads.h"
-#include "TiffWriter.h"
+#include "ScanFiles.h"
 
 namespace {
 
@@ -30,22 +29,14 @@ using mottlex::bench::Check;
 using mottlex::bench::InChildProcess;
 using mottlex::bench::MedianOf;
 using mottlex::bench::PeakMiB;
+using mottlex::bench::ScanNoise;
+using mottlex::bench::ScanTiff;
 using mottlex::bench::TSilentReporter;
 
 constexpr std::uint32_t kSide = 10000;
 
 void WriteScan(const std::string& path) {
-  std::mt19937 random(5);
-  std::normal_distribution<double> level(30000, 500);
-  mottlex::TTiffRecipe recipe;
-  recipe.width = recipe.height = kSide;
-  recipe.bitsPerSample = 16;
-  recipe.rowsPerStrip = 16;
-  recipe.samples.resize(std::size_t{kSide} * kSide);
-  for (std::uint32_t& sample : recipe.samples) {
-    sample = static_cast<std::uint32_t>(std::clamp(level(random), 0.0, 65535.0));
-  }
-  Check(mottlex::WriteBytes(path, mottlex::EncodeTiff(recipe)), "cannot write the bench file");
+  Check(mottlex::WriteBytes(path, ScanTiff(ScanNoise(kSide, 500), kSide)), "cannot write the bench file");
 }
 
 // One run; returns its wall time in ms and leaves its result file's bytes.

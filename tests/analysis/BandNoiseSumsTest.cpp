@@ -5,32 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <vector>
 
+#include "NoiseImage.h"
 #include "stats/NoiseSums.h"
 #include "stats/ThreadedNoiseSums.h"
 
 namespace mottlex {
 namespace {
 
-struct TImage {
-  std::int32_t width;
-  std::int32_t height;
-  std::uint32_t maxValue;
-  std::vector<std::uint16_t> samples;  // row-major, row 0 first
-  const std::uint16_t* Row(std::int32_t r) const { return samples.data() + std::size_t(r) * width; }
-};
+using testing::TNoiseImage;
+using testing::UniformNoise;
 
-TImage Noise(std::int32_t width, std::int32_t height, std::uint32_t maxValue, std::uint32_t seed) {
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<std::uint32_t> level(0, maxValue);
-  TImage image{width, height, maxValue, std::vector<std::uint16_t>(std::size_t(width) * height)};
-  for (auto& s : image.samples) s = static_cast<std::uint16_t>(level(random));
-  return image;
-}
-
-TNoiseSums OnePass(const TImage& image, int lags) {
+TNoiseSums OnePass(const TNoiseImage& image, int lags) {
   TRowNoiseSums sums(image.width, image.maxValue, lags);
   for (std::int32_t r = 0; r < image.height; ++r) sums.AddRow(image.Row(r));
   return sums.Finish();
@@ -56,7 +43,7 @@ void ExpectSameSums(const TNoiseSums& actual, const TNoiseSums& expected) {
 // Rows first..end - 1 as a band's buffer lays them out: BandRowStride apart,
 // zeros after each. Ones stand in the padding of a buffer that should have
 // held zeros, so that a pass reading past a row shows.
-std::vector<std::uint16_t> BandBuffer(const TImage& image, std::int32_t first, std::int32_t end) {
+std::vector<std::uint16_t> BandBuffer(const TNoiseImage& image, std::int32_t first, std::int32_t end) {
   const std::size_t stride = BandRowStride(image.width);
   std::vector<std::uint16_t> rows(stride * static_cast<std::size_t>(end - first + 1), 1);
   for (std::int32_t r = first; r < end; ++r) {
@@ -69,7 +56,7 @@ std::vector<std::uint16_t> BandBuffer(const TImage& image, std::int32_t first, s
 
 // Cuts the image into bands of `bandRows`, hands them last band first to
 // two engines in turn, and merges the second into the first.
-TNoiseSums Banded(const TImage& image, int lags, std::int32_t bandRows) {
+TNoiseSums Banded(const TNoiseImage& image, int lags, std::int32_t bandRows) {
   TBandNoiseSums even(image.width, image.height, image.maxValue, lags);
   TBandNoiseSums odd(image.width, image.height, image.maxValue, lags);
   std::vector<std::int32_t> firsts;
@@ -93,7 +80,7 @@ TEST(BandNoiseSums, GiveTheOnePassSumsForAnyBandsAndLags) {
   };
   const TCase images[] = {{37, 150, 255}, {300, 75, 65535}, {1, 70, 255}, {20, 9, 4095}, {5, 1, 255}};
   for (const TCase& c : images) {
-    const TImage image = Noise(c.width, c.height, c.maxValue, 11u + c.width);
+    const TNoiseImage image = UniformNoise(c.width, c.height, c.maxValue, 11u + c.width);
     for (int lags : {1, 10, 64}) {
       const TNoiseSums expected = OnePass(image, lags);
       for (std::int32_t bandRows : {1, 3, 10, 64, 65, 200}) {
@@ -109,7 +96,7 @@ TEST(BandNoiseSums, GiveTheOnePassSumsForAnyBandsAndLags) {
 // The image's rows in order, failing at `failAt` (none: never).
 class TImageRows final : public TRowReader {
  public:
-  TImageRows(const TImage& image, std::int32_t failAt) : image_(image), failAt_(failAt) {
+  TImageRows(const TNoiseImage& image, std::int32_t failAt) : image_(image), failAt_(failAt) {
     info_.width = image.width;
     info_.height = image.height;
     info_.maxValue = image.maxValue;
@@ -123,7 +110,7 @@ class TImageRows final : public TRowReader {
   }
 
  private:
-  const TImage& image_;
+  const TNoiseImage& image_;
   std::int32_t failAt_;
   std::int32_t next_ = 0;
   TImageInfo info_;
@@ -134,7 +121,7 @@ TEST(ThreadedNoiseSums, GiveTheOnePassSumsOnAnyThreadCount) {
   const std::int32_t band = BandRowsFor(width);
   for (std::int32_t height : {band - 1, band, band + 1, 2 * band + 5, 7 * band - 3}) {
     for (std::uint32_t maxValue : {255u, 65535u}) {
-      const TImage image = Noise(width, height, maxValue, 5u + height);
+      const TNoiseImage image = UniformNoise(width, height, maxValue, 5u + height);
       for (int lags : {10, 64}) {
         const TNoiseSums expected = OnePass(image, lags);
         for (int threads : {1, 2, 3, 8}) {
@@ -152,7 +139,7 @@ TEST(ThreadedNoiseSums, GiveTheOnePassSumsOnAnyThreadCount) {
 
 TEST(ThreadedNoiseSums, EndWithTheReadersFailure) {
   const std::int32_t width = 800;
-  const TImage image = Noise(width, 5 * BandRowsFor(width), 255, 3);
+  const TNoiseImage image = UniformNoise(width, 5 * BandRowsFor(width), 255, 3);
   for (std::int32_t failAt : {0, BandRowsFor(width) + 1, image.height - 1}) {
     SCOPED_TRACE(failAt);
     TImageRows rows(image, failAt);

@@ -12,6 +12,7 @@
 #include "ExactStatistics.h"
 #include "Fixtures.h"
 #include "LiteralNoise.h"
+#include "NoiseImage.h"
 #include "output/ResultFile.h"
 #include "RecordingReporter.h"
 #include "stats/NoiseSums.h"
@@ -21,28 +22,15 @@
 namespace mottlex {
 namespace {
 
-struct TImage {
-  std::int32_t width;
-  std::int32_t height;
-  std::uint32_t maxValue;
-  std::vector<std::uint16_t> samples;  // row-major, row 0 first
-  std::uint16_t At(std::int64_t r, std::int64_t c) const { return samples[r * width + c]; }
-};
+using testing::TNoiseImage;
+using testing::UniformNoise;
 
-TImage Noise(std::int32_t width, std::int32_t height, std::uint32_t maxValue, std::uint32_t seed) {
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<std::uint32_t> level(0, maxValue);
-  TImage image{width, height, maxValue, std::vector<std::uint16_t>(std::size_t(width) * height)};
-  for (auto& s : image.samples) s = static_cast<std::uint16_t>(level(random));
-  return image;
-}
-
-TImage FromRecipe(const TBitmapRecipe& recipe) {
+TNoiseImage FromRecipe(const TBitmapRecipe& recipe) {
   return {recipe.width, recipe.height, 255, {recipe.pixels.begin(), recipe.pixels.end()}};
 }
 
 // Feeds the rows first to last, or last to first.
-TNoiseSums SumsByRows(const TImage& image, bool lastRowFirst = false, int lags = kResultLags) {
+TNoiseSums SumsByRows(const TNoiseImage& image, bool lastRowFirst = false, int lags = kResultLags) {
   TRowNoiseSums sums(image.width, image.maxValue, lags);
   for (std::int32_t i = 0; i < image.height; ++i) {
     const std::int32_t r = lastRowFirst ? image.height - 1 - i : i;
@@ -52,7 +40,7 @@ TNoiseSums SumsByRows(const TImage& image, bool lastRowFirst = false, int lags =
   return sums.Finish();
 }
 
-TWindowSums PlainWindow(const TImage& image, int rowLag, int columnLag) {
+TWindowSums PlainWindow(const TNoiseImage& image, int rowLag, int columnLag) {
   return testing::PlainWindowSums(image.samples, image.width, image.height, rowLag, columnLag);
 }
 
@@ -62,7 +50,7 @@ void ExpectSameWindow(const TWindowSums& actual, const TWindowSums& expected, bo
   EXPECT_TRUE(actual.sumOfSquares == expected.sumOfSquares);
 }
 
-void ExpectPlainSums(const TImage& image, const TNoiseSums& sums) {
+void ExpectPlainSums(const TNoiseImage& image, const TNoiseSums& sums) {
   ExpectSameWindow(sums.overall, PlainWindow(image, 0, 0), false);
   for (int lag = 1; lag <= sums.Lags(); ++lag) {
     SCOPED_TRACE(lag);
@@ -77,7 +65,7 @@ TEST(RowNoiseSums, GiveTheGridPassSumsWhateverTheRowOrder) {
     SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
     const TBitmapRecipe recipe = NoisyBitmap(width, height, 7);
     const TNoiseSums grid = GatherNoiseSums(*testing::GridOf(recipe), width, height);
-    const TImage image = FromRecipe(recipe);
+    const TNoiseImage image = FromRecipe(recipe);
     for (bool lastRowFirst : {true, false}) {
       const TNoiseSums rows = SumsByRows(image, lastRowFirst);
       EXPECT_EQ(rows.route, TFormulaRoute::Extended);
@@ -91,15 +79,15 @@ TEST(RowNoiseSums, GiveTheGridPassSumsWhateverTheRowOrder) {
 }
 
 TEST(RowNoiseSums, AreExactAtSixteenBitsAndOnTheWidestRows) {
-  TImage extremes = Noise(65535, 11, 65535, 3);
+  TNoiseImage extremes = UniformNoise(65535, 11, 65535, 3);
   for (std::size_t i = 0; i < extremes.samples.size(); ++i) extremes.samples[i] = (i / 3) % 2 ? 65535 : 0;
-  const TImage cases[] = {
-      Noise(300, 200, 65535, 1),   // 16 bits, wide kernel
-      Noise(40000, 12, 255, 2),    // 8 bits, too wide for 16-bit row sums
+  const TNoiseImage cases[] = {
+      UniformNoise(300, 200, 65535, 1),   // 16 bits, wide kernel
+      UniformNoise(40000, 12, 255, 2),    // 8 bits, too wide for 16-bit row sums
       extremes,                    // the largest products a row can hold
-      Noise(11, 11, 1023, 4),
+      UniformNoise(11, 11, 1023, 4),
   };
-  for (const TImage& image : cases) {
+  for (const TNoiseImage& image : cases) {
     SCOPED_TRACE(std::to_string(image.width) + " x " + std::to_string(image.height));
     const TNoiseSums sums = SumsByRows(image);
     EXPECT_EQ(sums.route, TFormulaRoute::ExactInteger);
@@ -110,8 +98,8 @@ TEST(RowNoiseSums, AreExactAtSixteenBitsAndOnTheWidestRows) {
 // Any number of lags: every lag against the plain sums, from rows of either
 // width and from the grid, including lags past the image's sides.
 TEST(RowNoiseSums, GatherAnyNumberOfLagsExactly) {
-  const TImage cases[] = {Noise(90, 70, 255, 12), Noise(40, 75, 65535, 13), Noise(20, 11, 255, 14)};
-  for (const TImage& image : cases) {
+  const TNoiseImage cases[] = {UniformNoise(90, 70, 255, 12), UniformNoise(40, 75, 65535, 13), UniformNoise(20, 11, 255, 14)};
+  for (const TNoiseImage& image : cases) {
     SCOPED_TRACE(std::to_string(image.width) + " x " + std::to_string(image.height));
     for (int lags : {1, 3, 64}) {
       SCOPED_TRACE(lags);
@@ -167,19 +155,19 @@ TEST(RowNoiseSums, SumImagesAreExactAtTheLargestSums) {
 }
 
 TEST(RowNoiseSums, TakeTheExtendedRouteOnlyWithinEightBitsAndTwoThousandPixels) {
-  EXPECT_EQ(SumsByRows(Noise(2000, 2000, 255, 5)).route, TFormulaRoute::Extended);
-  EXPECT_EQ(SumsByRows(Noise(2001, 11, 255, 5)).route, TFormulaRoute::ExactInteger);
-  EXPECT_EQ(SumsByRows(Noise(11, 2001, 255, 5)).route, TFormulaRoute::ExactInteger);
-  EXPECT_EQ(SumsByRows(Noise(11, 11, 256, 5)).route, TFormulaRoute::ExactInteger);
-  EXPECT_EQ(SumsByRows(Noise(11, 11, 1, 5)).route, TFormulaRoute::Extended);
+  EXPECT_EQ(SumsByRows(UniformNoise(2000, 2000, 255, 5)).route, TFormulaRoute::Extended);
+  EXPECT_EQ(SumsByRows(UniformNoise(2001, 11, 255, 5)).route, TFormulaRoute::ExactInteger);
+  EXPECT_EQ(SumsByRows(UniformNoise(11, 2001, 255, 5)).route, TFormulaRoute::ExactInteger);
+  EXPECT_EQ(SumsByRows(UniformNoise(11, 11, 256, 5)).route, TFormulaRoute::ExactInteger);
+  EXPECT_EQ(SumsByRows(UniformNoise(11, 11, 1, 5)).route, TFormulaRoute::Extended);
 }
 
 // A 16-bit image holding 257 v measures the ratios of v, and every deviation
 // is the correctly rounded value of 257 times the exact deviation of v.
 TEST(RowNoiseSums, SixteenBitScaledImageGivesCorrectlyRoundedDeviations) {
   testing::TScratchDirectory folder;
-  const TImage eightBit = Noise(150, 90, 255, 11);
-  TImage sixteenBit = eightBit;
+  const TNoiseImage eightBit = UniformNoise(150, 90, 255, 11);
+  TNoiseImage sixteenBit = eightBit;
   sixteenBit.maxValue = 65535;
   for (auto& s : sixteenBit.samples) s = static_cast<std::uint16_t>(s * 257);
 
@@ -209,7 +197,7 @@ TEST(RowNoiseSums, SixteenBitScaledImageGivesCorrectlyRoundedDeviations) {
 // transcription prints while its sums and S1^2 are still exact.
 TEST(RowNoiseSums, LargeImageAgreesWithThePlainTranscription) {
   testing::TScratchDirectory folder;
-  for (const TImage& image : {Noise(2600, 2300, 255, 9), Noise(400, 300, 65535, 10)}) {
+  for (const TNoiseImage& image : {UniformNoise(2600, 2300, 255, 9), UniformNoise(400, 300, 65535, 10)}) {
     SCOPED_TRACE(std::to_string(image.width) + " x " + std::to_string(image.height));
     testing::TRecordingReporter reporter;
     ASSERT_EQ(MeasureNoise(SumsByRows(image), reporter), TNoiseOutcome::Measured);

@@ -1,5 +1,4 @@
 // mottlex-cli as a user runs it: output, result file and exit status.
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "BitmapWriter.h"
+#include "CliCommand.h"
 #include "Fixtures.h"
 #include "PictureFiles.h"
 #include "RepeatReference.h"
@@ -28,15 +28,8 @@ struct TProcessResult {
 
 // Runs the companion with `arguments` (already quoted for the shell).
 TProcessResult RunCli(const std::string& arguments) {
-  const std::string command = std::string("'") + MOTTLEX_CLI_PATH + "' " + arguments + " 2>stderr.txt";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::string output;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  const int status = ::pclose(pipe);
-  output += testing::ReadWholeFile("stderr.txt");
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+  const testing::TCliCommandResult run = testing::RunCliCommand(arguments, "2>stderr.txt");
+  return {run.status, run.output + testing::ReadWholeFile("stderr.txt")};
 }
 
 TEST(CommandLine, PrintsTheLogThenTheWindowFields) {

@@ -2,7 +2,6 @@
 // file and every file asked for, byte for byte, on images around the size of
 // a band of rows, stored and streamed, 8 and 16 bits, a region, tiles, the
 // spectrum and repeat scans.
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CliCommand.h"
 #include "PictureFiles.h"
 #include "stats/ThreadedNoiseSums.h"
 #include "TestFiles.h"
@@ -21,14 +21,8 @@ using testing::TPictureFormat;
 
 // Standard output and standard error of the companion run with `arguments`.
 std::string RunCliOutput(const std::string& arguments) {
-  const std::string command = std::string("'") + MOTTLEX_CLI_PATH + "' " + arguments + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::string output;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  const int status = ::pclose(pipe);
-  return output + "exit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "\n";
+  const testing::TCliCommandResult run = testing::RunCliCommand(arguments, "2>&1");
+  return run.output + "exit " + std::to_string(run.status) + "\n";
 }
 
 // What one run leaves: its output, then each file's name and bytes.
